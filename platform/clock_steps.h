@@ -1,0 +1,18 @@
+// How a clock's reading steps: in hundredths of a second, or like the PC's
+// timer tick, 1193182 / 65536 (about 18.2) times a second, whose steps the
+// timer's alarm rhythms were made for.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+enum class ClockSteps { Hundredths, PcTicks };
+
+inline constexpr int64_t kMicrosPerDay = 86'400'000'000;
+
+// The reading at microsOfDay (0 to a day) after midnight.
+TimeOfDay ReadingAt(int64_t microsOfDay, ClockSteps steps);
+
+// The first moment after micros (a time of day, may pass midnight) at which the reading changes.
+int64_t NextStepAt(int64_t micros, ClockSteps steps);

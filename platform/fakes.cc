@@ -1,0 +1,66 @@
+#include "platform/fakes.h"
+
+#include <chrono>
+
+TimeOfDay FakeClock::Now() {
+  const int64_t inDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+  return ReadingAt(inDay, steps_);
+}
+
+CalendarDate FakeClock::Today() {
+  using namespace std::chrono;
+  const int64_t days = micros >= 0 ? micros / kMicrosPerDay : -((-micros + kMicrosPerDay - 1) / kMicrosPerDay);
+  const sys_days start{year{date_.year} / month{static_cast<unsigned>(date_.month)} /
+                       day{static_cast<unsigned>(date_.day)}};
+  const year_month_day d{start + std::chrono::days{days}};
+  return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+          static_cast<int>(static_cast<unsigned>(d.day()))};
+}
+
+void FakeKeyboard::Type(std::string_view cp437, int64_t atMicros) {
+  for (const char c : cp437) Press(static_cast<uint8_t>(c), atMicros);
+}
+
+bool FakeKeyboard::KeyPressed() { return !keys_.empty() && keys_.front().at <= clock_.micros; }
+
+int FakeKeyboard::ReadKey() {
+  if (keys_.empty()) throw KeyScriptEnded{};
+  const Scripted next = keys_.front();
+  keys_.pop_front();
+  if (next.at > clock_.micros) clock_.micros = next.at;
+  return next.key;
+}
+
+bool FakeKeyboard::WaitKey(int64_t timeoutMicros) {
+  if (timeoutMicros < 0) {
+    if (keys_.empty()) throw KeyScriptEnded{};
+    if (keys_.front().at > clock_.micros) clock_.micros = keys_.front().at;
+    return true;
+  }
+  if (!keys_.empty() && keys_.front().at <= clock_.micros + timeoutMicros) {
+    if (keys_.front().at > clock_.micros) clock_.micros = keys_.front().at;
+    return true;
+  }
+  clock_.micros += timeoutMicros;
+  return false;
+}
+
+void FakeKeyboard::Flush() {
+  while (KeyPressed()) keys_.pop_front();
+}
+
+void FakeTerminal::WriteStream(std::string_view cp437, uint8_t attr) {
+  stream.append(cp437);
+  streamPieces.emplace_back(attr, std::string(cp437));
+}
+
+void FakeTerminal::EnterScreen(bool alternate) {
+  onAlternate = alternate;
+  ++enters;
+}
+
+void FakeTerminal::Show(const TextScreen& screen) {
+  shown = screen;
+  bells += screen.pendingBells;
+  ++shows;
+}

@@ -1,0 +1,97 @@
+// Honest stand-ins for the terminal, keyboard, clock and speaker: virtual time
+// that only the test and the fakes' own waits move, scripted keys, a recording
+// speaker and a terminal that keeps what it was sent.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/clock_steps.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+
+class FakeClock : public Clock {
+ public:
+  // micros: virtual time, microseconds since midnight of `date` (may run past it).
+  FakeClock(int64_t startMicros, CalendarDate date, ClockSteps steps = ClockSteps::Hundredths)
+      : micros(startMicros), date_(date), steps_(steps) {}
+
+  TimeOfDay Now() override;
+  CalendarDate Today() override;
+  void Delay(unsigned ms) override { micros += int64_t{ms} * 1000; }
+  int64_t MicrosToNextStep() override { return NextStepAt(micros, steps_) - micros; }
+  void WaitNextStep() override { micros = NextStepAt(micros, steps_); }
+
+  int64_t micros;
+
+ private:
+  CalendarDate date_;
+  ClockSteps steps_;
+};
+
+// Thrown when a program waits for a key that the script does not hold: the
+// test's script is over, and the program would wait for ever.
+struct KeyScriptEnded {};
+
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
+
+  // Queues a key that arrives at virtual time atMicros.
+  void Press(int key, int64_t atMicros) { keys_.push_back({atMicros, key}); }
+  // Queues each character of cp437 text, all arriving at atMicros.
+  void Type(std::string_view cp437, int64_t atMicros);
+
+  bool KeyPressed() override;
+  int ReadKey() override;
+  bool WaitKey(int64_t timeoutMicros) override;
+  void Flush() override;
+
+  size_t KeysLeft() const { return keys_.size(); }
+
+ private:
+  struct Scripted {
+    int64_t at;
+    int key;
+  };
+  FakeClock& clock_;
+  std::deque<Scripted> keys_;  // in the order they arrive
+};
+
+class RecordingSpeaker : public Speaker {
+ public:
+  struct Event {
+    int64_t atMicros;
+    unsigned hertz;  // 0 for tone off
+    bool operator==(const Event&) const = default;
+  };
+  explicit RecordingSpeaker(FakeClock& clock) : clock_(clock) {}
+  void ToneOn(unsigned hertz) override { events.push_back({clock_.micros, hertz}); }
+  void ToneOff() override { events.push_back({clock_.micros, 0}); }
+
+  std::vector<Event> events;
+
+ private:
+  FakeClock& clock_;
+};
+
+class FakeTerminal : public Terminal {
+ public:
+  void WriteStream(std::string_view cp437, uint8_t attr) override;
+  void EnterScreen(bool alternate) override;
+  void Show(const TextScreen& screen) override;
+  void LeaveScreen() override { onAlternate = false; ++leaves; }
+
+  // Stream text as written, and the attribute each piece was written with.
+  std::string stream;
+  std::vector<std::pair<uint8_t, std::string>> streamPieces;
+  bool onAlternate = false;
+  int enters = 0, leaves = 0, shows = 0, bells = 0;
+  TextScreen shown;  // the screen as last shown
+};

@@ -1,0 +1,12 @@
+// Ways out that come from outside the program. The platform throws these from
+// its waits; the program's entry point lets them pass, so that every object
+// that changed the terminal or the speaker undoes its change on the way out.
+#pragma once
+
+// The terminal hung up: nothing more can be read or shown.
+struct TerminalHangUp {};
+
+// A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT) arrived.
+struct Interrupted {
+  int signal = 0;
+};

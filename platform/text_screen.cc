@@ -1,0 +1,104 @@
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+Cell& CellAt(TextScreen& s, int x, int y) {
+  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
+}
+
+const Cell& CellAt(const TextScreen& s, int x, int y) {
+  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
+}
+
+void ResetTextMode(TextScreen& s) {
+  s.attr = 0x07;
+  s.cells.fill(Cell{' ', 0x07});
+  s.windowLeft = 1;
+  s.windowTop = 1;
+  s.windowRight = TextScreen::kWidth;
+  s.windowBottom = TextScreen::kHeight;
+  s.cursorX = 1;
+  s.cursorY = 1;
+}
+
+void SetWindow(TextScreen& s, int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > TextScreen::kWidth || bottom > TextScreen::kHeight ||
+      left > right || top > bottom)
+    return;
+  s.windowLeft = left;
+  s.windowTop = top;
+  s.windowRight = right;
+  s.windowBottom = bottom;
+  s.cursorX = left;
+  s.cursorY = top;
+}
+
+void SetTextColor(TextScreen& s, int foreground) {
+  s.attr = static_cast<uint8_t>((s.attr & 0x70) | (foreground & 0x0F));
+}
+
+void SetTextBackground(TextScreen& s, int background) {
+  s.attr = static_cast<uint8_t>((s.attr & 0x0F) | ((background & 0x07) << 4));
+}
+
+void ClearWindow(TextScreen& s) {
+  for (int y = s.windowTop; y <= s.windowBottom; ++y)
+    for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, y) = Cell{' ', s.attr};
+  s.cursorX = s.windowLeft;
+  s.cursorY = s.windowTop;
+}
+
+void GotoXY(TextScreen& s, int x, int y) {
+  const int sx = s.windowLeft + x - 1;
+  const int sy = s.windowTop + y - 1;
+  if (x < 1 || y < 1 || sx > s.windowRight || sy > s.windowBottom) return;
+  s.cursorX = sx;
+  s.cursorY = sy;
+}
+
+int WhereX(const TextScreen& s) { return s.cursorX - s.windowLeft + 1; }
+int WhereY(const TextScreen& s) { return s.cursorY - s.windowTop + 1; }
+
+namespace {
+
+void ScrollWindowUp(TextScreen& s) {
+  for (int y = s.windowTop; y < s.windowBottom; ++y)
+    for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, y) = CellAt(s, x, y + 1);
+  for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, s.windowBottom) = Cell{' ', s.attr};
+}
+
+void LineFeed(TextScreen& s) {
+  if (s.cursorY < s.windowBottom)
+    ++s.cursorY;
+  else
+    ScrollWindowUp(s);
+}
+
+}  // namespace
+
+void WriteText(TextScreen& s, std::string_view cp437) {
+  for (const char c : cp437) {
+    switch (c) {
+      case '\r':
+        s.cursorX = s.windowLeft;
+        break;
+      case '\n':
+        LineFeed(s);
+        break;
+      case '\a':
+        ++s.pendingBells;
+        break;
+      case '\b':
+        if (s.cursorX > s.windowLeft) --s.cursorX;
+        break;
+      default:
+        CellAt(s, s.cursorX, s.cursorY) = Cell{static_cast<uint8_t>(c), s.attr};
+        if (s.cursorX < s.windowRight) {
+          ++s.cursorX;
+        } else {
+          s.cursorX = s.windowLeft;
+          LineFeed(s);
+        }
+    }
+  }
+}

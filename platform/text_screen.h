@@ -1,0 +1,56 @@
+// The 80 x 25 colour text screen as plain data: what the full-screen programs
+// draw into, and what the terminal is brought to show. No I/O happens here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+struct Cell {
+  uint8_t ch = ' ';     // code page 437
+  uint8_t attr = 0x07;  // background * 16 + foreground
+  bool operator==(const Cell&) const = default;
+};
+
+struct TextScreen {
+  static constexpr int kWidth = 80;
+  static constexpr int kHeight = 25;
+
+  std::array<Cell, kWidth * kHeight> cells{};  // row by row from the top left
+  // The text window, in screen coordinates (1-based, inclusive).
+  int windowLeft = 1, windowTop = 1, windowRight = kWidth, windowBottom = kHeight;
+  // The cursor, in screen coordinates (1-based).
+  int cursorX = 1, cursorY = 1;
+  // Attribute of following writes and clears.
+  uint8_t attr = 0x07;
+  // Bell characters written and not yet sounded by the terminal.
+  int pendingBells = 0;
+};
+
+// The cell at screen column x, row y (1-based).
+Cell& CellAt(TextScreen& s, int x, int y);
+const Cell& CellAt(const TextScreen& s, int x, int y);
+
+// The 80 x 25 colour text mode: blank screen in light grey on black, whole-screen window, cursor home.
+void ResetTextMode(TextScreen& s);
+
+// Sets the window (screen coordinates); the cursor goes to its top left. Invalid windows are ignored.
+void SetWindow(TextScreen& s, int left, int top, int right, int bottom);
+
+// Foreground 0 to 15 and background 0 to 7 of following writes.
+void SetTextColor(TextScreen& s, int foreground);
+void SetTextBackground(TextScreen& s, int background);
+
+// Blanks the window in the current attribute; the cursor goes to its top left.
+void ClearWindow(TextScreen& s);
+
+// Moves the cursor to column x, row y of the window; positions outside it are ignored.
+void GotoXY(TextScreen& s, int x, int y);
+int WhereX(const TextScreen& s);  // relative to the window
+int WhereY(const TextScreen& s);
+
+// Writes code page 437 text at the cursor in the current attribute. CR goes to
+// the window's left edge, LF one row down, BEL is counted in pendingBells,
+// BS moves one left within the row; text wraps at the window's right edge and
+// the window alone scrolls when the cursor passes its bottom.
+void WriteText(TextScreen& s, std::string_view cp437);
