@@ -1,0 +1,22 @@
+// Runs a full-screen program on the controlling terminal with the real
+// keyboard, clock and speaker, and gives the terminal back in its normal state
+// on every way out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock_steps.h"
+#include "platform/console.h"
+
+struct TerminalProgramOptions {
+  ClockSteps clockSteps = ClockSteps::Hundredths;
+};
+
+// The program gets the console and its command-line parameters (argv[1] on,
+// each cut to 255 characters) and returns its exit code, or ends by throwing
+// ProgramExit. Without a controlling terminal one line goes to standard error
+// and the exit code is 1. A signal that ends the program restores the terminal
+// and then ends the process by that signal; a hang-up ends it quietly.
+using TerminalProgram = int (*)(Console& con, const std::vector<std::string>& args);
+int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, TerminalProgram program);
