@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libgtest-dev libgmock-dev libasound2-dev libvterm-dev \
            clang libclang-rt-14-dev hyperfine strace valgrind tmux dpkg-dev file
 
-.PHONY: all deps configure build run test test-asan test-fuzz bench install package fuzz clean
+.PHONY: all deps configure build run test test-asan test-fuzz test-package bench install package fuzz clean
 
 all: build
 
@@ -67,6 +67,13 @@ bench: build
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The package builds, installs into a scratch root and runs from there.
+test-package: build
+	tests/package_check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
