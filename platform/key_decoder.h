@@ -1,0 +1,30 @@
+// Turns the bytes a terminal sends for key presses into keys (see keyboard.h).
+// Pure: fed bytes and the time they arrived, never reads a clock. A lone Esc
+// and the escape sequences of arrow and function keys both start with byte 27;
+// the sequence's bytes come together, so an Esc with nothing after it within
+// kEscTimeoutMicros is the Esc key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int64_t kEscTimeoutMicros = 40'000;
+
+struct KeyDecoder {
+  bool utf8 = false;           // input is UTF-8 (else bytes are code page 437 as they are)
+  std::string pending;         // bytes of a key not yet complete
+  int64_t pendingSince = 0;    // when its first byte came
+  bool afterCr = false;        // the last byte was CR, so a following LF is part of that Enter
+  bool skipping = false;       // inside an overlong sequence, already given as a key: drop its rest
+};
+
+// Decodes bytes that arrived at nowMicros; appends every completed key to keys.
+void FeedKeyBytes(KeyDecoder& d, std::string_view bytes, int64_t nowMicros, std::vector<int>& keys);
+
+// Completes what is pending once it has waited kEscTimeoutMicros (a lone Esc becomes 27).
+void ExpireKeyBytes(KeyDecoder& d, int64_t nowMicros, std::vector<int>& keys);
+
+// Microseconds until ExpireKeyBytes will complete something; -1 when nothing is pending.
+int64_t MicrosToKeyExpiry(const KeyDecoder& d, int64_t nowMicros);

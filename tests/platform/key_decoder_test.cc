@@ -1,0 +1,103 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+struct Chunk {
+  std::string bytes;
+  int64_t at;  // microseconds
+};
+
+struct Case {
+  const char* label;
+  bool utf8;
+  std::vector<Chunk> chunks;
+  std::vector<int> keys;  // after the last chunk and a long wait
+};
+
+constexpr int S = kKeySpecial, kEsc = kKeyEsc;
+
+std::vector<int> DecodeAll(const Case& c, int64_t expireAt) {
+  KeyDecoder d;
+  d.utf8 = c.utf8;
+  std::vector<int> keys;
+  for (const Chunk& ch : c.chunks) {
+    ExpireKeyBytes(d, ch.at, keys);  // what a reader does before it reads
+    FeedKeyBytes(d, ch.bytes, ch.at, keys);
+  }
+  ExpireKeyBytes(d, expireAt, keys);
+  return keys;
+}
+
+TEST(KeyDecoder, Keys) {
+  const Case cases[] = {
+      {"ascii", true, {{"aZ 1~", 0}}, {'a', 'Z', ' ', '1', '~'}},
+      {"enter is CR", true, {{"\r", 0}}, {13}},
+      {"a lone LF is Enter too", true, {{"a\nb", 0}}, {'a', 13, 'b'}},
+      {"CR LF is one Enter", true, {{"\r\n\r", 0}, {"\n", 1000}}, {13, 13}},
+      {"DEL and BS are Backspace", true, {{"\x7F\b", 0}}, {8, 8}},
+      {"other control keys pass", true, {{std::string("\x01\t\x00", 3), 0}}, {1, 9, 0}},
+      {"lone Esc after the timeout", true, {{"\x1B", 0}}, {kEsc}},
+      {"Esc then a key after the timeout", true, {{"\x1B", 0}, {"x", 50'000}}, {kEsc, 'x'}},
+      {"Esc Esc", true, {{"\x1B\x1B", 0}}, {kEsc, kEsc}},
+      {"Esc held down", true, {{"\x1B", 0}, {"\x1B", 30'000}, {"\x1B", 60'000}}, {kEsc, kEsc, kEsc}},
+      {"Alt with a key", true, {{"\x1Bx", 0}}, {S}},
+      {"Alt with a letter in UTF-8", true, {{"\x1B\xC3\xA4", 0}}, {S}},
+      {"arrows", true, {{"\x1B[A\x1B[D", 0}}, {S, S}},
+      {"SS3 keys", true, {{"\x1BOP\x1BOH", 0}}, {S, S}},
+      {"parameters", true, {{"\x1B[15;5~\x1B[1;2A\x1B[200~", 0}}, {S, S, S}},
+      {"Linux console F1", true, {{"\x1B[[A", 0}}, {S}},
+      {"sequence then text", true, {{"\x1B[3~ab", 0}}, {S, 'a', 'b'}},
+      {"sequence split over reads", true, {{"\x1B", 0}, {"[1", 10'000}, {"5~", 20'000}}, {S}},
+      {"sequence cut short", true, {{"\x1B[1", 0}}, {S}},
+      {"broken sequence", true, {{"\x1B[1\x01", 0}}, {S, 1}},
+      {"endless sequence", true, {{"\x1B[" + std::string(100, '1') + "~a", 0}}, {S, 'a'}},
+      {"UTF-8 to code page 437", true, {{"\xC3\xA4\xC3\x84\xC3\xB6\xE2\x96\x88", 0}}, {132, 142, 148, 219}},
+      {"UTF-8 split over reads", true, {{"\xC3", 0}, {"\xA4", 1000}}, {132}},
+      {"no code page 437 character", true, {{"\xE2\x82\xAC" "a", 0}}, {S, 'a'}},
+      {"four-byte character", true, {{"\xF0\x9F\x98\x80" "a", 0}}, {S, 'a'}},
+      {"stray continuation byte dropped", true, {{"\xA4" "a", 0}}, {'a'}},
+      {"lead byte without continuation", true, {{"\xC3" "a", 0}}, {'a'}},
+      {"overlong form dropped", true, {{"\xC0\xAF\xE0\x80\xAF" "b", 0}}, {'b'}},
+      {"surrogate dropped", true, {{"\xED\xA0\x80" "c", 0}}, {'c'}},
+      {"UTF-8 cut short is dropped", true, {{"\xE2\x96", 0}}, {}},
+      {"raw bytes without UTF-8", false, {{"\x84\x94\xDB", 0}}, {132, 148, 219}},
+      {"raw: Esc sequences the same", false, {{"\x1B[A\x1B", 0}}, {S, kEsc}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c, 1'000'000), c.keys) << c.label;
+}
+
+// Until the timeout the Esc may still be the start of a sequence: no key yet,
+// and the decoder says how long to wait.
+TEST(KeyDecoder, EscWaitsForItsTimeout) {
+  KeyDecoder d;
+  d.utf8 = true;
+  std::vector<int> keys;
+  FeedKeyBytes(d, "a\x1B", 1'000, keys);
+  EXPECT_EQ(keys, std::vector<int>{'a'});
+  EXPECT_EQ(MicrosToKeyExpiry(d, 1'000), kEscTimeoutMicros);
+  EXPECT_EQ(MicrosToKeyExpiry(d, 11'000), kEscTimeoutMicros - 10'000);
+  ExpireKeyBytes(d, 1'000 + kEscTimeoutMicros - 1, keys);
+  EXPECT_EQ(keys, std::vector<int>{'a'});
+  ExpireKeyBytes(d, 1'000 + kEscTimeoutMicros, keys);
+  EXPECT_EQ(keys, (std::vector<int>{'a', kEsc}));
+  EXPECT_EQ(MicrosToKeyExpiry(d, 100'000), -1);
+}
+
+// After Esc Esc the second Esc's own wait starts when it came, not with the first.
+TEST(KeyDecoder, TimeoutCountsFromTheUnfinishedKey) {
+  KeyDecoder d;
+  std::vector<int> keys;
+  FeedKeyBytes(d, "\x1B", 0, keys);
+  FeedKeyBytes(d, "\x1B", 30'000, keys);
+  EXPECT_EQ(keys, std::vector<int>{kEsc});
+  EXPECT_EQ(MicrosToKeyExpiry(d, 30'000), kEscTimeoutMicros);
+}
+
+}  // namespace
