@@ -1,0 +1,54 @@
+#include "perpetual/clock_line.h"
+
+#include <cmath>
+
+#include "common/calendar.h"
+#include "perpetual/month_display.h"
+#include "perpetual/number_text.h"
+
+namespace vuosiko {
+
+namespace {
+
+constexpr double kSecondsPerDay = 24 * 60 * 60;
+
+}  // namespace
+
+double ClockSeconds(Console& con) { return SecondsOfDay(con.clock.Now()); }
+
+std::string ElapsedText(double start, double end) {
+  double e = end - start;
+  if (e < 0) e += kSecondsPerDay;
+  // Both readings are whole hundredths, but their difference in binary
+  // fractions may fall just below a whole second; rounding the whole count of
+  // hundredths (rather than the fraction alone) never shows a hundredth of 100.
+  const double hundredthsTotal = std::fmod(std::round(e * 100), kSecondsPerDay * 100);
+  const double hundredths = cal::TruncMod(hundredthsTotal, 100);
+  const double seconds = cal::TruncDiv(hundredthsTotal, 100);
+  const double hours = cal::TruncDiv(seconds, 3600);
+  const double minutes = cal::TruncDiv(cal::TruncMod(seconds, 3600), 60);
+  const double secs = cal::TruncMod(seconds, 60);
+  return TwoDigits(static_cast<long>(hours)) + ":" + TwoDigits(static_cast<long>(minutes)) + ":" +
+         TwoDigits(static_cast<long>(secs)) + "." + TwoDigits(static_cast<long>(hundredths));
+}
+
+void ShowElapsed(Console& con) {
+  Write(con, "KULUI: " + ElapsedText(StartSeconds, ClockSeconds(con)));
+}
+
+std::string TimeText(Console& con) {
+  const TimeOfDay t = con.clock.Now();
+  return std::to_string(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+std::string DateText(Console& con) {
+  const CalendarDate today = Today(con);
+  std::string weekday = WeekdayAbbrev(cal::Weekday(today.day, today.month, today.year));
+  weekday[0] = static_cast<char>(weekday[0] - 'a' + 'A');
+  return weekday + "-" + std::to_string(today.day) + "-" + MonthName(today.month) + "-" +
+         RightAligned(today.year, 4);
+}
+
+void WriteDateTimeLine(Console& con) { WriteLn(con, DateText(con) + " " + TimeText(con)); }
+
+}  // namespace vuosiko

@@ -1,0 +1,41 @@
+// The month display: the Finnish month title, the weekday header and the grid
+// of days with Sundays and the fixed-date holidays in red and the entered day
+// marked. Drawn into the console's current text window.
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace vuosiko {
+
+inline constexpr int kYellow = 14;
+inline constexpr int kRed = 4;
+inline constexpr int kBlack = 0;
+
+// "Tammikuu" to "Joulukuu" (code page 437); empty outside 1 to 12.
+std::string MonthName(double month);
+
+// "su", "ma", ... "la" for 0 = Sunday to 6 = Saturday; empty outside 0 to 6.
+std::string WeekdayAbbrev(int weekday);
+
+// Characters of n in decimal, a minus sign included.
+int DigitCount(int n);
+
+// True for the days shown in red: Sundays, 1 January, 1 May, 6 December from
+// 1917 on, 25 and 26 December.
+bool IsRedDay(int weekday, int day, int month, int year);
+
+// Clears the window, writes the title at column 30 of row 1 and the weekday
+// names on row 3.
+void MonthHeader(Console& con, double month, double year);
+
+// Writes the days of the month, weeks on rows 5, 7, ... 15, each day under
+// its weekday name, and marks `day` with an asterisk. Leaves yellow on black.
+void MonthDays(Console& con, double day, double month, double year);
+
+// Today's date from the console's clock.
+CalendarDate Today(Console& con);
+
+}  // namespace vuosiko

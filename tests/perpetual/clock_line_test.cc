@@ -1,0 +1,120 @@
+#include "perpetual/clock_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/perpetual/vuosiko_fixture.h"
+
+namespace vuosiko {
+namespace {
+
+using testing::At;
+using testing::Cp437;
+using testing::FakeVuosiko;
+
+double Seconds(int h, int m, int s, int cs) { return SecondsOfDay(TimeOfDay{h, m, s, cs}); }
+
+TEST(Elapsed, Cases) {
+  const struct {
+    double start, end;
+    const char* text;
+    const char* label;
+  } cases[] = {
+      {Seconds(10, 0, 0, 0), Seconds(10, 3, 25, 7), "00:03:25.07", "three minutes"},
+      {Seconds(23, 59, 59, 50), Seconds(0, 0, 1, 25), "00:00:01.75", "across midnight"},
+      {Seconds(12, 0, 0, 0), Seconds(12, 0, 0, 0), "00:00:00.00", "a whole day, or none"},
+      {Seconds(8, 15, 30, 42), Seconds(8, 15, 30, 42), "00:00:00.00", "the same hundredth"},
+      {Seconds(0, 0, 0, 0), Seconds(23, 59, 59, 99), "23:59:59.99", "the longest run shown"},
+      {Seconds(0, 0, 0, 1), Seconds(0, 0, 0, 0), "23:59:59.99", "a hundredth short of a day"},
+      {Seconds(9, 0, 0, 99), Seconds(9, 0, 1, 0), "00:00:00.01", "a hundredth across a second"},
+      // The two readings' fractions differ in their last binary digits here:
+      // the raw difference is 28638.999999999996, which must not show as
+      // 07:57:18 with a hundredths field of 100.
+      {Seconds(1, 42, 26, 27), Seconds(9, 39, 45, 27), "07:57:19.00", "a whole difference just below"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.start, c.end), c.text) << c.label;
+}
+
+// Every pair of readings a whole number of hundredths apart shows exactly that
+// number: two digits each field, hundredths never 100.
+TEST(Elapsed, AgreesWithWholeHundredthsEverywhere) {
+  constexpr long kDay = 8'640'000;
+  uint64_t seed = 12345;
+  for (int i = 0; i < 200'000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const long start = static_cast<long>((seed >> 20) % kDay);
+    const long end = static_cast<long>((seed >> 40) % kDay);
+    const auto reading = [](long h) {
+      return Seconds(static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60), static_cast<int>(h / 100 % 60),
+                     static_cast<int>(h % 100));
+    };
+    const long d = ((end - start) % kDay + kDay) % kDay;
+    char want[16];
+    std::snprintf(want, sizeof want, "%02ld:%02ld:%02ld.%02ld", d / 360000, d / 6000 % 60, d / 100 % 60, d % 100);
+    ASSERT_EQ(ElapsedText(reading(start), reading(end)), want) << "from " << start << " to " << end;
+  }
+}
+
+TEST(Elapsed, ShowElapsedWritesAtTheCursorWithoutLineEnd) {
+  FakeVuosiko v(At(23, 59, 59, 50));
+  v.EnterWorkingWindow();
+  StartSeconds = ClockSeconds(v.con);
+  v.clock.micros = At(0, 0, 1, 25, 1);
+  GotoXY(v.con.screen, 3, 18);
+  ShowElapsed(v.con);
+  EXPECT_EQ(RowText(v.con.screen, 23), "  KULUI: 00:00:01.75");
+  EXPECT_EQ(WhereX(v.con.screen), 3 + 18);
+  EXPECT_EQ(WhereY(v.con.screen), 18);
+}
+
+TEST(ClockReadings, ClockSecondsKeepsHundredths) {
+  FakeVuosiko v(At(10, 3, 25, 7) + 9'999);  // finer readings are cut to hundredths
+  EXPECT_DOUBLE_EQ(ClockSeconds(v.con), 10 * 3600 + 3 * 60 + 25.07);
+}
+
+TEST(ClockReadings, TimeText) {
+  const struct {
+    int64_t at;
+    const char* text;
+  } cases[] = {
+      {At(14, 30, 0), "14:30:00"},   {At(9, 5, 7), "9:05:07"},     {At(9, 5, 3, 99), "9:05:03"},
+      {At(0, 0, 9), "0:00:09"},      {At(23, 59, 59, 99), "23:59:59"}, {At(10, 10, 10), "10:10:10"},
+  };
+  for (const auto& c : cases) {
+    FakeVuosiko v(c.at);
+    EXPECT_EQ(TimeText(v.con), c.text);
+  }
+}
+
+TEST(ClockReadings, DateText) {
+  const struct {
+    CalendarDate date;
+    const char* text;
+  } cases[] = {
+      {{2024, 3, 5}, "Ti-5-Maaliskuu-2024"},
+      {{2000, 1, 1}, "La-1-Tammikuu-2000"},
+      {{1987, 12, 24}, "To-24-Joulukuu-1987"},
+      {{2023, 7, 30}, "Su-30-Heinäkuu-2023"},
+      {{2026, 6, 19}, "Pe-19-Kesäkuu-2026"},
+      {{2024, 2, 26}, "Ma-26-Helmikuu-2024"},
+      {{2024, 2, 28}, "Ke-28-Helmikuu-2024"},
+  };
+  for (const auto& c : cases) {
+    FakeVuosiko v(At(12, 0, 0), c.date);
+    EXPECT_EQ(DateText(v.con), Cp437(c.text)) << c.text;
+  }
+}
+
+TEST(ClockReadings, DateTimeLineEndsTheLine) {
+  FakeVuosiko v(At(14, 30, 5), {1987, 12, 24});
+  v.EnterWorkingWindow();
+  WriteDateTimeLine(v.con);
+  EXPECT_EQ(RowText(v.con.screen, 6), "To-24-Joulukuu-1987 14:30:05");
+  EXPECT_EQ(WhereX(v.con.screen), 1);
+  EXPECT_EQ(WhereY(v.con.screen), 2);
+}
+
+}  // namespace
+}  // namespace vuosiko
