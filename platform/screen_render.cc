@@ -1,0 +1,138 @@
+#include "platform/screen_render.h"
+
+#include <algorithm>
+
+#include "common/cp437.h"
+
+namespace {
+
+// The palette's order (black, blue, green, cyan, red, magenta, brown, grey) in
+// the terminal's colour numbers (black, red, green, yellow, blue, magenta, cyan, white).
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The pictures the PC shows for the control codes 1 to 31 and for 127.
+constexpr char32_t kControlGlyphs[32] = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+};
+
+// One cell's character as the terminal takes it. Without UTF-8 the bytes go
+// as they are, except those a terminal would take for control codes (C0, DEL
+// and the 8-bit C1 range 128 to 159): they cannot be shown and would move the
+// cursor or worse, so they become '?'. 255, a blank on the PC, is sent as one:
+// some terminals take the byte for DEL.
+void AppendCellChar(std::string& out, uint8_t ch, bool utf8) {
+  if (utf8) {
+    AppendUtf8(out, CellGlyph(ch));
+  } else if (ch == 0 || ch == 255) {
+    out += ' ';
+  } else {
+    out += ch < 32 || (ch >= 127 && ch < 160) ? '?' : static_cast<char>(ch);
+  }
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void MoveTo(std::string& out, int x, int y) {
+  out += "\x1B[";
+  AppendNumber(out, y);
+  out += ';';
+  AppendNumber(out, x);
+  out += 'H';
+}
+
+// The terminal's cursor and pen while an update is written out.
+struct Pen {
+  int x = 0, y = 0;   // where the next character lands; 0 when not known
+  int attr = -1;      // colours in force; -1 when not known
+};
+
+void SetColours(std::string& out, Pen& pen, uint8_t attr) {
+  if (pen.attr == attr) return;
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  out += "\x1B[";
+  if (pen.attr < 0) {
+    out += "0;" + ColourParameters(attr);  // also ends bold, underline and the like
+  } else {
+    const bool fgChanged = fg != (pen.attr & 0x0F), bgChanged = bg != ((pen.attr >> 4) & 0x07);
+    if (fgChanged) AppendNumber(out, ForegroundSgr(fg));
+    if (fgChanged && bgChanged) out += ';';
+    if (bgChanged) AppendNumber(out, 40 + kAnsiOf[bg]);
+  }
+  out += 'm';
+  pen.attr = attr;
+}
+
+void PutCell(std::string& out, Pen& pen, const Cell& c, int x, int y, bool utf8, TerminalSize size) {
+  if (pen.x != x || pen.y != y) MoveTo(out, x, y);
+  SetColours(out, pen, c.attr);
+  AppendCellChar(out, c.ch, utf8);
+  // At the terminal's last column the cursor waits to wrap: its place is not known.
+  pen.x = x < size.columns ? x + 1 : 0;
+  pen.y = y;
+}
+
+int Columns(TerminalSize size) { return std::min(TextScreen::kWidth, size.columns); }
+int Rows(TerminalSize size) { return std::min(TextScreen::kHeight, size.rows); }
+
+void PlaceCursor(std::string& out, const TextScreen& next, TerminalSize size) {
+  MoveTo(out, std::clamp(next.cursorX, 1, std::max(1, size.columns)), std::clamp(next.cursorY, 1, std::max(1, size.rows)));
+}
+
+}  // namespace
+
+char32_t CellGlyph(uint8_t ch) {
+  if (ch < 32) return kControlGlyphs[ch];
+  return ch == 127 ? U'\u2302' : Cp437ToUnicode(ch);
+}
+
+int ForegroundSgr(int foreground) {
+  return (foreground & 8 ? 90 : 30) + kAnsiOf[foreground & 7];
+}
+
+std::string ColourParameters(uint8_t attr) {
+  return std::to_string(ForegroundSgr(attr & 0x0F)) + ';' + std::to_string(40 + kAnsiOf[(attr >> 4) & 0x07]);
+}
+
+std::string RenderChanges(const TextScreen& shown, const TextScreen& next, bool utf8, TerminalSize size) {
+  std::string out;
+  Pen pen;
+  for (int y = 1; y <= Rows(size); ++y) {
+    for (int x = 1; x <= Columns(size); ++x) {
+      const Cell& c = CellAt(next, x, y);
+      if (c == CellAt(shown, x, y)) continue;
+      if (pen.y == y && pen.x > 0 && pen.x < x) {  // skip the unchanged cells: shorter than a move
+        out += "\x1B[";
+        AppendNumber(out, x - pen.x);
+        out += 'C';
+        pen.x = x;
+      }
+      PutCell(out, pen, c, x, y, utf8, size);
+    }
+  }
+  if (!out.empty() || shown.cursorX != next.cursorX || shown.cursorY != next.cursorY) PlaceCursor(out, next, size);
+  return out;
+}
+
+std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
+  std::string out = "\x1B[" + std::to_string(ForegroundSgr(attr & 0x0F)) + "m";
+  for (const char c : cp437) {
+    const auto ch = static_cast<uint8_t>(c);
+    if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
+      out += c;
+    else
+      AppendCellChar(out, ch, utf8);
+  }
+  return out + "\x1B[0m";
+}
+
+std::string RenderAll(const TextScreen& next, bool utf8, TerminalSize size) {
+  std::string out = "\x1B[0m\x1B[2J";
+  Pen pen;
+  for (int y = 1; y <= Rows(size); ++y)
+    for (int x = 1; x <= Columns(size); ++x) PutCell(out, pen, CellAt(next, x, y), x, y, utf8, size);
+  PlaceCursor(out, next, size);
+  return out;
+}
