@@ -1,5 +1,8 @@
 #include "common/cp437.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 // Unicode characters of the codes 128 to 255.
@@ -58,7 +61,42 @@ void AppendForTerminal(std::string& out, std::string_view cp437, bool utf8) {
     out.append(cp437);
     return;
   }
-  for (const char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  // The programs send whole sheets through here, so this loop is their inner
+  // loop: text is converted into a chunk on the stack and appended a chunk at
+  // a time. Every code from 128 up is below U+10000, three UTF-8 bytes at most.
+  constexpr size_t kChunkInput = 1024;
+  char chunk[3 * kChunkInput];
+  const char* in = cp437.data();
+  const char* const end = in + cp437.size();
+  while (in < end) {
+    const char* const stop = end - in > static_cast<ptrdiff_t>(kChunkInput) ? in + kChunkInput : end;
+    char* p = chunk;
+    while (in < stop) {
+      // Runs of plain ASCII, such as a sheet's blanks, go eight bytes at a time.
+      uint64_t word;
+      if (stop - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
+        std::memcpy(p, in, 8);
+        p += 8;
+        in += 8;
+        continue;
+      }
+      const char c = *in++;
+      const auto code = static_cast<uint8_t>(c);
+      if (code < 0x80) {
+        *p++ = c;
+        continue;
+      }
+      const char32_t ch = kHigh[code - 0x80];
+      if (ch < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (ch >> 6));
+      } else {
+        *p++ = static_cast<char>(0xE0 | (ch >> 12));
+        *p++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      }
+      *p++ = static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    out.append(chunk, static_cast<size_t>(p - chunk));
+  }
 }
 
 std::string ForTerminal(std::string_view cp437, bool utf8) {
