@@ -1,0 +1,92 @@
+#include "sheet/mongrid.h"
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "common/console_routines.h"
+#include "common/program_exit.h"
+#include "sheet/command_line.h"
+#include "sheet/run_time_error.h"
+#include "sheet/sheet_drawing.h"
+
+namespace {
+
+void WriteSheetBanner(TextOut& console) { WriteBanner(console, kSheetBanner, "MONthly GRIDs", "1.0a", "7-Jul-94"); }
+
+void RunSheet(const std::vector<std::string>& params, const SheetHost& host, SheetChannel& out,
+              SheetChannel& console) {
+  SheetSettings s;
+  ParseSheetSwitches(params, s, console);
+  SplitParameters(params, s);
+  if (s.monthText == "?" || s.yearText == "?") s.helpWanted = true;
+  if (s.helpWanted) {
+    WriteSheetBanner(console);
+    WriteLine(console, ContactLine());
+    WriteLine(console);
+    WriteHelp(console);
+    return;
+  }
+  WriteSheetBanner(console);
+  ParseMonthYear(s, host.today, console);
+  WriteTitle(out, s);
+  WriteGrid(out, s);
+  out.Flush();
+  if (PIPEDOFN(host, console)) {
+    WriteLine(console);
+    WriteLine(console, "The output has be written to the redirected distination");
+  }
+}
+
+}  // namespace
+
+bool PIPEDOFN(const SheetHost& host, TextOut& console) {
+  if (host.standardOutputIs == StandardOutputIs::QueryFailed) {
+    WriteLine(console, "Error in executing PIPEDOFN, The carry flag was set");
+    throw ProgramExit{0};
+  }
+  return host.standardOutputIs == StandardOutputIs::Redirected;
+}
+
+int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
+  SheetChannel console(host.console, SheetChannel::Mode::LineByLine, host.utf8);
+  SheetChannel out(host.standardOutput, SheetChannel::Mode::Buffered, host.utf8);
+  console.Pair(out);
+
+  std::optional<RunTimeFailure> pending;
+  int code = 0;
+  try {
+    try {
+      try {
+        RunSheet(params, host, out, console);
+      } catch (const ProgramExit& e) {
+        code = e.code;
+      }
+      out.Flush();
+      console.Flush();
+    } catch (const std::bad_alloc&) {
+      RaiseRunTimeError(203);
+    } catch (const std::out_of_range&) {
+      RaiseRunTimeError(201);
+    } catch (const std::length_error&) {
+      RaiseRunTimeError(201);
+    }
+  } catch (const RunTimeFailure& f) {
+    pending = f;
+  } catch (const ReaderGone&) {
+    return 0;
+  }
+  if (!pending) return code;
+
+  try {
+    ReportRunTimeError(console, pending);
+    console.Flush();
+  } catch (const ReaderGone&) {
+    return 0;
+  } catch (...) {
+  }
+  if (!console.Failed()) return 0;
+  // Not even the console takes text: the platform's own last word, and the error's number.
+  host.standardError.Write(PlatformRunTimeMessage(*pending));
+  return pending->number;
+}

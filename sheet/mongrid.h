@@ -1,0 +1,30 @@
+// The sheet printer from start to end, with the operating system behind the
+// small host below so that every path runs in tests without a process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "sheet/sheet_channel.h"
+
+// What the device query of standard output found.
+enum class StandardOutputIs { Console, Redirected, QueryFailed };
+
+struct SheetHost {
+  ByteOutput& standardOutput;
+  ByteOutput& console;        // the controlling terminal, or standard error without one
+  ByteOutput& standardError;  // last resort when the console itself cannot be written
+  CalendarDate today;
+  StandardOutputIs standardOutputIs;
+  bool utf8;  // the locale's character set is UTF-8
+};
+
+// True when standard output is redirected away from the console; a failed
+// query is reported and ends the program.
+bool PIPEDOFN(const SheetHost& host, TextOut& console);
+
+// params: the command line without the program's name, each cut to 255
+// characters. Returns the exit code: 0 on every path the program takes
+// itself; a run-time error's number only when not even its report could be written.
+int RunMongrid(const std::vector<std::string>& params, const SheetHost& host);

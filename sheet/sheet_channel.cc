@@ -1,0 +1,51 @@
+#include "sheet/sheet_channel.h"
+
+#include <cerrno>
+
+#include "common/cp437.h"
+#include "sheet/run_time_error.h"
+
+SheetChannel::SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity)
+    : device_(device), mode_(mode), utf8_(utf8), capacity_(capacity) {
+  pending_.reserve(mode == Mode::Buffered ? capacity : 256);
+}
+
+void SheetChannel::Pair(SheetChannel& other) {
+  other_ = &other;
+  other.other_ = this;
+}
+
+void SheetChannel::Write(std::string_view cp437) {
+  if (failed_) return;
+  if (mode_ == Mode::Buffered && pending_.size() + cp437.size() > capacity_) Flush();
+  pending_.append(cp437);
+  if (mode_ == Mode::LineByLine && cp437.find_first_of("\n\a") != std::string_view::npos) Flush();
+}
+
+void SheetChannel::Flush(std::source_location where) {
+  if (pending_.empty() || failed_ || flushing_) return;
+  // The other channel's text was written first; it must not send ours back in turn.
+  flushing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{flushing_};
+  if (other_) other_->Flush(where);
+  // Converting whole buffers rather than each small piece keeps the
+  // conversion's cost to its inner loop.
+  std::string_view bytes = pending_;
+  if (utf8_) {
+    converted_.clear();
+    AppendForTerminal(converted_, pending_, true);
+    bytes = converted_;
+  }
+  failed_ = true;  // until the device has taken the text, even if it throws
+  const int err = device_.Write(bytes);
+  pending_.clear();
+  if (err == 0) {
+    failed_ = false;
+    return;
+  }
+  if (err == EPIPE) throw ReaderGone{};
+  RaiseRunTimeError(RunTimeErrorForErrno(err), where);
+}

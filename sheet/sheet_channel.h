@@ -1,0 +1,58 @@
+// The sheet printer's two text channels over byte outputs: standard output,
+// gathered in a large buffer so that even the largest sheet leaves in a few
+// writes, and the console, whose text leaves at every line end and bell.
+#pragma once
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "common/text_out.h"
+
+// Where bytes end up: a file descriptor in the program, a recorder in tests.
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  // Writes all of bytes; returns 0, or the errno of the failure.
+  virtual int Write(std::string_view bytes) = 0;
+};
+
+// Thrown when the reader of a channel has gone away (a closed pipe): the
+// program ends quietly, as a filter does.
+struct ReaderGone {};
+
+class SheetChannel : public TextOut {
+ public:
+  enum class Mode { Buffered, LineByLine };
+
+  SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity = kDefaultCapacity);
+
+  // Text written to `other` goes out before this channel's own, and the
+  // other way round, so that both reach a shared terminal in order.
+  void Pair(SheetChannel& other);
+
+  // Code page 437 text in; on a UTF-8 terminal it leaves as UTF-8.
+  void Write(std::string_view cp437) override;
+
+  // Sends what is gathered. A failed write raises the run-time error for its
+  // errno at `where`; the channel then drops its text and writes nothing more.
+  void Flush(std::source_location where = std::source_location::current());
+
+  // A write has failed: the channel takes no more text.
+  bool Failed() const { return failed_; }
+
+  // 128 KiB of code page 437 text: the largest sheet, about 550 KB, leaves in five writes.
+  static constexpr size_t kDefaultCapacity = 128 * 1024;
+
+ private:
+  ByteOutput& device_;
+  Mode mode_;
+  bool utf8_;
+  size_t capacity_;
+  bool failed_ = false;
+  bool flushing_ = false;
+  SheetChannel* other_ = nullptr;
+  std::string pending_;    // code page 437 text not yet sent
+  std::string converted_;  // its UTF-8 form, for a UTF-8 terminal
+};

@@ -1,0 +1,49 @@
+// Drawing the calendar sheet: a title line and a grid of day boxes, Sunday
+// first. Everything is written to the given channel in code page 437; lines
+// end with "\r\n".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text_out.h"
+#include "sheet/sheet_settings.h"
+
+// What the grid needs to know about a month, worked out before drawing.
+struct SheetMonth {
+  int days = 0;                 // 28 to 31
+  int firstWeekday = 0;         // weekday of the 1st, 0 = Sunday
+  bool lastOnSaturday = false;  // the last day closes its week's row
+};
+
+SheetMonth SheetMonthOf(int month, int year);
+
+// The month's name (1 to 12), Finnish when finnish is set.
+std::string SheetMonthName(int month, bool finnish);
+
+// "Sun".."Sat", or "Su".."La" in Finnish; weekday 0 = Sunday.
+std::string SheetWeekdayName(int weekday, bool finnish);
+
+// An empty line, then the month's name and year indented to the grid's middle.
+void WriteTitle(TextOut& out, const SheetSettings& s);
+
+// The boxes of every week of the month, from the top rule to the bottom rule.
+void WriteGrid(TextOut& out, const SheetSettings& s);
+
+// Rule kinds: top, between weeks, bottom, and any rule of the 7-bit grid.
+inline constexpr char kRuleTop = 'Y';
+inline constexpr char kRuleBetween = 'K';
+inline constexpr char kRuleBottom = 'A';
+inline constexpr char kRuleSevenBit = 'N';
+
+// Ends the current line, writes a horizontal rule and ends it too.
+void WriteRule(TextOut& out, const SheetSettings& s, char kind);
+
+// Ends the current line and writes one line of empty box interiors, unended.
+void WriteBlankRow(TextOut& out, const SheetSettings& s);
+
+// The box piece of a day outside the month.
+void WriteEmptyCell(TextOut& out, const SheetSettings& s);
+
+// A day's box piece: the text padded with blanks to dayWidth characters.
+void WriteCell(TextOut& out, const SheetSettings& s, std::string_view text);

@@ -1,0 +1,96 @@
+#include "sheet/sheet_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sheet/run_time_error.h"
+#include "sheet_fakes.h"
+
+namespace {
+
+TEST(SheetChannel, BufferedTextLeavesInFewWrites) {
+  WriteLog log;
+  RecordingOutput device("stdout", log);
+  SheetChannel out(device, SheetChannel::Mode::Buffered, false, 16);
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    const std::string piece = "line " + std::to_string(i) + "\r\n";
+    out.Write(piece);
+    all += piece;
+  }
+  out.Flush();
+  EXPECT_EQ(device.text, all);
+  for (const auto& e : log.entries) EXPECT_LE(e.bytes.size(), 16u);
+  EXPECT_LE(device.writes, static_cast<int>(all.size() / 8));
+}
+
+TEST(SheetChannel, ConsoleTextLeavesAtEachLineEndAndBell) {
+  WriteLog log;
+  RecordingOutput device("console", log);
+  SheetChannel con(device, SheetChannel::Mode::LineByLine, false);
+  con.Write("half ");
+  EXPECT_EQ(device.text, "");
+  con.Write("a line\r\n");
+  EXPECT_EQ(device.text, "half a line\r\n");
+  con.Write("\a");
+  EXPECT_EQ(device.text, "half a line\r\n\a");
+  con.Write("tail");
+  con.Flush();
+  EXPECT_EQ(device.text, "half a line\r\n\atail");
+}
+
+TEST(SheetChannel, CodePage437OnAUtf8Terminal) {
+  WriteLog log;
+  RecordingOutput raw("raw", log), utf8("utf8", log);
+  SheetChannel a(raw, SheetChannel::Mode::Buffered, false);
+  SheetChannel b(utf8, SheetChannel::Mode::Buffered, true);
+  for (SheetChannel* c : {&a, &b}) {
+    c->Write("\xDA\xC4\xBF Hein\x84kuu \xB3\a\r\n");
+    c->Flush();
+  }
+  EXPECT_EQ(raw.text, "\xDA\xC4\xBF Hein\x84kuu \xB3\a\r\n");
+  EXPECT_EQ(utf8.text, "┌─┐ Heinäkuu │\a\r\n");
+}
+
+// Text for a shared terminal reaches it in the order it was written.
+TEST(SheetChannel, PairedChannelsKeepTheirOrder) {
+  WriteLog log;
+  RecordingOutput outDevice("stdout", log), conDevice("console", log);
+  SheetChannel out(outDevice, SheetChannel::Mode::Buffered, false);
+  SheetChannel con(conDevice, SheetChannel::Mode::LineByLine, false);
+  con.Pair(out);
+  con.Write("partial ");
+  out.Write("sheet 1\r\n");
+  out.Flush();
+  con.Write("message\r\n");
+  ASSERT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries[0].bytes, "partial ");
+  EXPECT_EQ(log.entries[1].bytes, "sheet 1\r\n");
+  EXPECT_EQ(log.entries[2].bytes, "message\r\n");
+}
+
+TEST(SheetChannel, NothingMoreAfterAFailedWrite) {
+  WriteLog log;
+  RecordingOutput device("stdout", log);
+  device.failWith = ENOSPC;
+  SheetChannel out(device, SheetChannel::Mode::Buffered, false);
+  out.Write("x");
+  EXPECT_THROW(out.Flush(), RunTimeFailure);
+  out.Write("y");
+  out.Flush();
+  EXPECT_EQ(device.writes, 1);
+}
+
+// The largest sheet leaves in a handful of writes, console text included.
+TEST(SheetChannel, LargestSheetWriteCount) {
+  for (const bool utf8 : {false, true}) {
+    SheetRun run;
+    run.utf8 = utf8;
+    EXPECT_EQ(run.Run({"/w50", "/b255", "7", "1994"}), 0);
+    EXPECT_GT(run.out.text.size(), 500000u);
+    EXPECT_LE(run.out.writes + run.console.writes, 16) << (utf8 ? "UTF-8" : "raw");
+  }
+}
+
+}  // namespace
