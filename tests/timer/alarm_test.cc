@@ -1,0 +1,248 @@
+#include "timer/alarm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/program_exit.h"
+#include "platform/clock_steps.h"
+#include "tests/timer/timer_rig.h"
+#include "timer/big_display.h"
+
+namespace {
+
+// One step of the PC clock, 65536 / 1193182 s, in microseconds.
+constexpr double kStep = 65536.0 / 1193182.0 * 1e6;
+
+struct Sound {
+  int64_t on, off;
+  unsigned hertz;
+};
+
+// The tones the speaker played; an off while nothing sounds is no event.
+std::vector<Sound> Sounds(const std::vector<RecordingSpeaker::Event>& events) {
+  std::vector<Sound> out;
+  bool sounding = false;
+  for (const auto& e : events) {
+    if (e.hertz != 0) {
+      if (sounding) out.back().off = e.atMicros;
+      out.push_back({e.atMicros, -1, e.hertz});
+      sounding = true;
+    } else if (sounding) {
+      out.back().off = e.atMicros;
+      sounding = false;
+    }
+  }
+  return out;
+}
+
+double Steps(int64_t micros) { return micros / kStep; }
+
+// A rig whose screen shows the yellow 00:00:00 on the alternate screen, as
+// the count-down leaves it when the alarm starts.
+struct AlarmRig : TimerRig {
+  explicit AlarmRig(int64_t start = At(12, 0, 0, 12'345)) : TimerRig(start) {
+    EnterTextMode(con, true);
+    TimeColumn = 8;
+    ShowBigTime(con.screen, 0, 0, 0, kColourCounting);
+  }
+  // Runs the alarm to its end; returns the exit code.
+  int Run(int selection) {
+    try {
+      SoundAlarm(con, selection);
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+};
+
+TEST(Notes, FrequencyTable) {
+  const char* names[] = {"c ", "c#", "d ", "d#", "e ", "f ", "f#", "g ", "g#", "a ", "a#", "b "};
+  const unsigned octave4[] = {261, 277, 293, 311, 329, 349, 370, 392, 415, 440, 466, 493};
+  const unsigned octave5[] = {523, 554, 587, 622, 659, 698, 740, 784, 830, 880, 932, 987};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(NoteFrequency(names[i], 4), octave4[i]) << names[i] << " octave 4";
+    EXPECT_EQ(NoteFrequency(names[i], 5), octave5[i]) << names[i] << " octave 5";
+  }
+  EXPECT_EQ(NoteFrequency("b ", 1), 61u);
+  EXPECT_EQ(NoteFrequency("c", 4), 261u) << "a single character finds its slot";
+  EXPECT_EQ(NoteFrequency("a ", 3), 220u);
+  for (const char* bad : {"h ", " c", "#", "", "C "})
+    EXPECT_EQ(NoteFrequency(bad, 4), 0u) << "\"" << bad << "\" is no note";
+}
+
+TEST(Notes, PlaynoteSoundsThenKeepsTwentyMillisecondsOfSilence) {
+  TimerRig rig(At(10, 0, 0));
+  Playnote(rig.con, "c", 4, 150);
+  const std::vector<RecordingSpeaker::Event> expected = {{At(10, 0, 0), 261}, {At(10, 0, 0, 150'000), 0}};
+  EXPECT_EQ(rig.speaker.events, expected);
+  EXPECT_EQ(rig.clock.micros, At(10, 0, 0, 170'000));
+}
+
+TEST(Notes, PlaynoteWithAnUnknownNoteEndsTheProgram) {
+  TimerRig rig(At(10, 0, 0));
+  try {
+    Playnote(rig.con, "h ", 4, 100);
+    FAIL() << "Playnote went on";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(rig.terminal.stream, "Playnote: Parameter out ouf range\r\n");
+  EXPECT_TRUE(rig.speaker.events.empty());
+}
+
+TEST(Notes, MelodyOfAlarm3) {
+  TimerRig rig(At(10, 0, 0));
+  PlayAscending(rig.con);
+  const struct {
+    unsigned hertz;
+    int ms;
+  } expected[] = {{261, 200}, {329, 200}, {392, 200}, {440, 200}, {466, 200}, {440, 100}, {392, 200},
+                  {293, 200}, {370, 200}, {440, 200}, {493, 200}, {523, 200}, {493, 100}, {440, 200}};
+  const std::vector<Sound> sounds = Sounds(rig.speaker.events);
+  ASSERT_EQ(sounds.size(), 14u);
+  int64_t t = At(10, 0, 0);
+  for (size_t i = 0; i < 14; ++i) {
+    EXPECT_EQ(sounds[i].hertz, expected[i].hertz) << "note " << i + 1;
+    EXPECT_EQ(sounds[i].on, t) << "note " << i + 1 << " start";
+    EXPECT_EQ(sounds[i].off - sounds[i].on, expected[i].ms * 1000) << "note " << i + 1 << " length";
+    t = sounds[i].off + 20'000 + (i == 6 ? 200'000 : 0);  // the rest after the seventh note
+  }
+  EXPECT_EQ(rig.clock.micros - At(10, 0, 0), 3'080'000);
+}
+
+TEST(Notes, SirenBurst) {
+  TimerRig rig(At(10, 0, 0));
+  PlaySiren(rig.con);
+  const std::vector<Sound> sounds = Sounds(rig.speaker.events);
+  ASSERT_EQ(sounds.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(sounds[i].hertz, i % 2 == 0 ? 659u : 392u) << "tone " << i + 1;
+    EXPECT_EQ(sounds[i].off - sounds[i].on, 400'000) << "tone " << i + 1;
+    EXPECT_EQ(sounds[i].on, At(10, 0, 0) + static_cast<int64_t>(i) * 420'000) << "tone " << i + 1;
+  }
+  EXPECT_EQ(rig.clock.micros - At(10, 0, 0), 2'520'000);
+}
+
+// The clock wait sleeps until the clock reads more than ms later; its
+// resolution is the clock's step.
+TEST(ClockWaits, LastUntilTheClockHasMovedOnFarEnough) {
+  const struct {
+    uint16_t ms;
+    double minSteps, maxSteps;
+  } cases[] = {{10, 1, 1}, {55, 1, 2}, {400, 8, 8}, {10000, 182, 183}};
+  for (const auto& c : cases) {
+    TimerRig rig(NextStepAt(At(9, 30, 0), ClockSteps::PcTicks));  // at the start of a step
+    const int64_t start = rig.clock.micros;
+    ClockWait(rig.con, c.ms);
+    const double steps = Steps(rig.clock.micros - start);
+    EXPECT_GE(steps, c.minSteps - 0.001) << c.ms << " ms";
+    EXPECT_LE(steps, c.maxSteps + 0.001) << c.ms << " ms";
+    EXPECT_GT(SecondsOfDay(rig.clock.Now()) - SecondsOfDay(ReadingAt(start, ClockSteps::PcTicks)), c.ms / 1000.0);
+  }
+}
+
+TEST(ClockWaits, EndAtMidnight) {
+  TimerRig rig(At(23, 59, 59, 900'000));
+  ClockWait(rig.con, 10000);
+  EXPECT_GE(rig.clock.micros, At(24, 0, 0));
+  EXPECT_LT(rig.clock.micros, At(24, 0, 0) + static_cast<int64_t>(kStep) + 1);
+}
+
+// Alarm 1: four silent passes, then 40 beeps of 400 Hz, three clock steps on
+// and two off (the last one step), about 11 s in all; then the light-green
+// display stays on the user's normal screen.
+TEST(Alarms, Alarm1BeepsFortyTimesAndEndsByItself) {
+  AlarmRig rig;
+  rig.keys.Press('x', At(12, 0, 2));  // other keys are dropped
+  const int64_t start = rig.clock.micros;
+  EXPECT_EQ(rig.Run(1), 0);
+
+  const std::vector<Sound> sounds = Sounds(rig.speaker.events);
+  ASSERT_EQ(sounds.size(), 40u);
+  const int64_t firstStep = NextStepAt(start, ClockSteps::PcTicks);
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    EXPECT_EQ(sounds[i].hertz, 400u);
+    EXPECT_NEAR(Steps(sounds[i].on - firstStep), 3 + 5.0 * static_cast<double>(i), 0.001) << "beep " << i + 1;
+    EXPECT_NEAR(Steps(sounds[i].off - sounds[i].on), i + 1 < sounds.size() ? 3 : 1, 0.001) << "beep " << i + 1;
+  }
+  EXPECT_EQ(rig.speaker.events.back().hertz, 0u) << "the tone is off at the end";
+  EXPECT_NEAR(Steps(rig.clock.micros - firstStep), 199, 0.001);
+  EXPECT_NEAR((rig.clock.micros - start) / 1e6, 10.96, 0.06);
+
+  EXPECT_EQ(Readings(rig.terminal), (std::vector<BigTimeReading>{{"00:00:00", kColourAlarm}, {"00:00:00", kColourFinal}}));
+  EXPECT_FALSE(rig.terminal.onAlternate) << "the final display is on the normal screen";
+  EXPECT_EQ(rig.terminal.leaves, 1);
+  EXPECT_EQ(rig.terminal.shown.cursorY, 17) << "cursor below the display";
+  EXPECT_EQ(rig.terminal.shown.cursorX, 1);
+}
+
+TEST(Alarms, Alarm2RunsItsHundredThousandPasses) {
+  AlarmRig rig;
+  EXPECT_EQ(rig.Run(2), 0);
+  EXPECT_EQ(Sounds(rig.speaker.events).size(), 20000u);
+  EXPECT_NEAR(Steps(rig.clock.micros - NextStepAt(At(12, 0, 0, 12'345), ClockSteps::PcTicks)), 99999, 0.01);
+}
+
+// Esc ends every alarm at its next check: within a clock step for alarms 1
+// and 2, after the melody and its pause for 3, after the siren burst and its
+// 10-second pause for 4. Other keys never end an alarm: each check reads one
+// key, so a key before Esc delays it by one check.
+TEST(Alarms, EscEndsEachAlarmAtItsNextCheck) {
+  constexpr double kPauseSlack = 0.07;  // a clock wait's error: one step and the hundredths
+  const struct {
+    int selection;
+    double otherKeyAfter, escAfter;  // seconds after the alarm's start; other key < 0: none
+    double endMin, endMax;           // seconds after the alarm's start
+  } cases[] = {
+      {1, 0.3, 2.0, 2.0, 2.0 + kStep / 1e6},
+      {2, 0.3, 100.0, 100.0, 100.0 + kStep / 1e6},
+      {3, -1, 1.0, 3.08 + 0.4 - kPauseSlack, 3.08 + 0.4 + kPauseSlack},
+      {3, 0.3, 1.0, 2 * (3.08 + 0.4 - kPauseSlack), 2 * (3.08 + 0.4 + kPauseSlack)},
+      {4, -1, 1.0, 2.52 + 10.0 - kPauseSlack, 2.52 + 10.0 + kPauseSlack},
+  };
+  for (const auto& c : cases) {
+    AlarmRig rig;
+    const int64_t start = rig.clock.micros;
+    if (c.otherKeyAfter >= 0) rig.keys.Press('x', start + static_cast<int64_t>(c.otherKeyAfter * 1e6));
+    rig.keys.Press(kKeyEsc, start + static_cast<int64_t>(c.escAfter * 1e6));
+    EXPECT_EQ(rig.Run(c.selection), 0);
+    const double end = (rig.clock.micros - start) / 1e6;
+    EXPECT_GE(end, c.endMin) << "alarm " << c.selection << ", other key " << c.otherKeyAfter;
+    EXPECT_LE(end, c.endMax) << "alarm " << c.selection << ", other key " << c.otherKeyAfter;
+    ASSERT_FALSE(rig.speaker.events.empty());
+    EXPECT_EQ(rig.speaker.events.back().hertz, 0u) << "tone off, alarm " << c.selection;
+    EXPECT_EQ(Readings(rig.terminal).back(), (BigTimeReading{"00:00:00", kColourFinal})) << "alarm " << c.selection;
+    EXPECT_FALSE(rig.terminal.onAlternate);
+    EXPECT_EQ(rig.keys.KeysLeft(), 0u);
+  }
+}
+
+// Alarms 3 and 4 repeat their sound with the pause between, until Esc.
+TEST(Alarms, Alarms3And4RepeatWithTheirPauses) {
+  const struct {
+    int selection;
+    size_t tonesPerRound;
+    double round, pause;  // seconds
+    unsigned firstHertz;
+  } cases[] = {{3, 14, 3.08, 0.4, 261}, {4, 6, 2.52, 10.0, 659}};
+  for (const auto& c : cases) {
+    AlarmRig rig;
+    const int64_t start = rig.clock.micros;
+    rig.keys.Press(kKeyEsc, start + static_cast<int64_t>((2 * (c.round + c.pause) + 1) * 1e6));
+    EXPECT_EQ(rig.Run(c.selection), 0);
+    const std::vector<Sound> sounds = Sounds(rig.speaker.events);
+    ASSERT_EQ(sounds.size(), 3 * c.tonesPerRound) << "alarm " << c.selection;
+    EXPECT_EQ(sounds[0].on, start);
+    EXPECT_EQ(sounds[0].hertz, c.firstHertz);
+    for (size_t round = 1; round < 3; ++round) {
+      const double gap = (sounds[round * c.tonesPerRound].on - sounds[(round - 1) * c.tonesPerRound].on) / 1e6;
+      EXPECT_NEAR(gap, c.round + c.pause, 0.07) << "alarm " << c.selection << " round " << round;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The count-down through the whole program: what the display shows and when,
+// midnight, keys, Esc, and the alarm one second after 00:00:00.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/clock_steps.h"
+#include "tests/timer/timer_rig.h"
+#include "timer/big_display.h"
+#include "timer/zerotik.h"
+
+namespace {
+
+size_t Plenty(size_t enough) { return enough; }
+
+int RunTimerProgram(TimerRig& rig, const std::vector<std::string>& args) { return RunZerotik(rig.con, args, Plenty); }
+
+std::string Hms(int left) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", left / 3600, left % 3600 / 60, left % 60);
+  return text;
+}
+
+// The yellow count from `from` seconds left down to 00:00:00, each second once.
+std::vector<BigTimeReading> CountFrom(int from) {
+  std::vector<BigTimeReading> out;
+  for (int left = from; left >= 0; --left) out.push_back({Hms(left), kColourCounting});
+  return out;
+}
+
+std::vector<BigTimeReading> Then(std::vector<BigTimeReading> a, const std::vector<BigTimeReading>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<BigTimeReading> kAlarmColours = {{"00:00:00", kColourAlarm}, {"00:00:00", kColourFinal}};
+
+int ClockSecond(int64_t micros) {
+  const TimeOfDay t = ReadingAt(((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay, ClockSteps::PcTicks);
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+// Whole clock seconds from a to b, across midnight too.
+int ClockSecondsBetween(int64_t a, int64_t b) { return (ClockSecond(b) - ClockSecond(a) + 86400) % 86400; }
+
+const LoggingTerminal::Change& ChangeTo(const LoggingTerminal& t, const BigTimeReading& r) {
+  for (const auto& c : t.changes)
+    if (c.reading == r) return c;
+  static const LoggingTerminal::Change none{-1, {}};
+  return none;
+}
+
+// The display counts down second by second in yellow, each change at the very
+// clock step at which the clock's second changes; the alarm turns it light red
+// one clock second after 00:00:00, and the program ends with it light green.
+TEST(CountDown, DisplaySequences) {
+  const struct {
+    std::vector<std::string> args;
+    int64_t start;
+    std::vector<BigTimeReading> readings;
+    int alarmAfter;  // clock seconds from the start
+  } cases[] = {
+      {{"0", "30"}, At(8, 0, 0, 300'000), Then(CountFrom(30), kAlarmColours), 31},
+      {{"60", "60"}, At(8, 0, 0, 700'000), Then(Then({{"00:60:60", kColourCounting}}, CountFrom(3659)), kAlarmColours), 3661},
+      {{"0", "0"}, At(8, 0, 0, 500'000), Then(CountFrom(0), kAlarmColours), 1},
+      // Across midnight, the clock reading 00:00:00 on the way.
+      {{"0", "30"}, At(23, 59, 45, 500'000), Then(CountFrom(30), kAlarmColours), 31},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.args[0] + " " + c.args[1];
+    TimerRig rig(c.start);
+    EXPECT_EQ(RunTimerProgram(rig, c.args), 0) << label;
+    EXPECT_EQ(Readings(rig.terminal), c.readings) << label;
+
+    const auto& changes = rig.terminal.changes;
+    ASSERT_EQ(changes[0].reading.text, "        ") << label << ": the cleared screen comes first";
+    for (size_t i = 2; i < changes.size(); ++i) {  // after the cleared screen and the starting time
+      if (changes[i].reading.colour != kColourCounting) break;
+      EXPECT_NE(ClockSecond(changes[i].atMicros), ClockSecond(changes[i].atMicros - 1))
+          << label << ": " << changes[i].reading.text << " not shown at the step the second changed";
+    }
+    const auto& zero = ChangeTo(rig.terminal, {"00:00:00", kColourCounting});
+    const auto& alarm = ChangeTo(rig.terminal, {"00:00:00", kColourAlarm});
+    EXPECT_EQ(ClockSecondsBetween(zero.atMicros, alarm.atMicros), 1) << label << ": alarm one second after 00:00:00";
+    EXPECT_EQ(ClockSecondsBetween(c.start, alarm.atMicros), c.alarmAfter) << label;
+  }
+}
+
+// A stopped process or a sleeping machine may never see the clock read
+// 00:00:00: the crossing shows as an earlier time of day, and the count-down
+// still ends on time.
+TEST(CountDown, MidnightMissedWhileAsleep) {
+  TimerRig rig(At(23, 59, 50, 200'000), At(24, 5, 0));
+  rig.keys.jumpAt = At(23, 59, 58, 400'000);
+  rig.keys.jumpMicros = 5 * kMicrosPerSecond;  // wakes at 00:00:03
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+  std::vector<BigTimeReading> expected = CountFrom(30);
+  expected.erase(expected.begin() + 9, expected.begin() + 13);  // 21 to 18 were slept through
+  EXPECT_EQ(Readings(rig.terminal), Then(expected, kAlarmColours));
+  const auto& alarm = ChangeTo(rig.terminal, {"00:00:00", kColourAlarm});
+  EXPECT_EQ(ClockSecond(alarm.atMicros), 21) << "00:00:21: 31 s after 23:59:50";
+}
+
+// Esc stops the count-down within a clock step and gives the user's screen
+// back; no tone ever sounded.
+TEST(CountDown, EscStopsAndGivesTheScreenBack) {
+  TimerRig rig(At(8, 0, 0, 300'000));
+  const int64_t esc = At(8, 0, 5, 800'000);
+  rig.keys.Press('x', At(8, 0, 3));
+  rig.keys.Press(kKeyEsc, esc);
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+  EXPECT_GE(rig.clock.micros, esc);
+  EXPECT_LE(rig.clock.micros, esc + 55'000);
+  EXPECT_EQ(Readings(rig.terminal).back(), (BigTimeReading{"00:00:25", kColourCounting}));
+  EXPECT_EQ(rig.terminal.enters, 1);
+  EXPECT_EQ(rig.terminal.leaves, 1);
+  EXPECT_FALSE(rig.terminal.onAlternate) << "the user's screen is back";
+  EXPECT_FALSE(rig.con.onScreen);
+  for (const auto& e : rig.speaker.events) EXPECT_EQ(e.hertz, 0u) << "no tone during the count-down";
+}
+
+// Other keys leave the count-down running. A key in the first clock second
+// makes one full pass at once, showing the normalised whole time.
+TEST(CountDown, OtherKeysAreDropped) {
+  TimerRig rig(At(8, 0, 0, 100'000));
+  rig.keys.Press('x', At(8, 0, 0, 400'000));
+  rig.keys.Press(kKeySpecial, At(8, 0, 30));
+  EXPECT_EQ(RunTimerProgram(rig, {"60", "60"}), 0);
+  const std::vector<BigTimeReading> readings = Readings(rig.terminal);
+  ASSERT_GE(readings.size(), 3u);
+  EXPECT_EQ(readings[0].text, "00:60:60");
+  EXPECT_EQ(readings[1].text, "01:01:00") << "at the key, in the first second";
+  EXPECT_EQ(readings[2].text, "01:00:59");
+  EXPECT_EQ(ChangeTo(rig.terminal, {"01:01:00", kColourCounting}).atMicros, At(8, 0, 0, 400'000));
+  EXPECT_EQ(readings.back(), (BigTimeReading{"00:00:00", kColourFinal})) << "ran to the alarm's end";
+}
+
+// Keys typed before the count-down starts are dropped, Esc included.
+TEST(CountDown, KeysTypedAheadAreFlushed) {
+  TimerRig rig(At(8, 0, 0, 100'000));
+  rig.keys.Press(kKeyEsc, At(8, 0, 0));
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "2"}), 0);
+  EXPECT_EQ(Readings(rig.terminal), Then(CountFrom(2), kAlarmColours));
+}
+
+// The alarm chosen on the command line is the one that sounds.
+TEST(CountDown, ChosenAlarmSounds) {
+  const struct {
+    std::vector<std::string> args;
+    unsigned firstHertz;
+    double escAfterAlarm;  // seconds
+    size_t minTones;
+  } cases[] = {
+      {{"0", "1"}, 400, 100, 40},             // alarm 1 ends by itself after 40 beeps
+      {{"0", "1", "/m2"}, 400, 20, 50},      // alarm 2 still beeps after 11 s
+      {{"/m3", "/m4"}, 659, 1, 6},           // only switches: from 00:00:00, the last /m counts
+      {{"0", "1", "/M3"}, 261, 1, 14},
+  };
+  for (const auto& c : cases) {
+    TimerRig rig(At(8, 0, 0, 100'000));
+    rig.keys.Press(kKeyEsc, At(8, 0, 3) + static_cast<int64_t>(c.escAfterAlarm * 1e6));
+    EXPECT_EQ(RunTimerProgram(rig, c.args), 0);
+    std::vector<unsigned> tones;
+    for (const auto& e : rig.speaker.events)
+      if (e.hertz) tones.push_back(e.hertz);
+    ASSERT_FALSE(tones.empty()) << c.args.back();
+    EXPECT_EQ(tones.front(), c.firstHertz) << c.args.back();
+    EXPECT_GE(tones.size(), c.minTones) << c.args.back();
+    EXPECT_EQ(rig.speaker.events.back().hertz, 0u);
+  }
+}
+
+}  // namespace

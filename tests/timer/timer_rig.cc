@@ -1,0 +1,76 @@
+#include "tests/timer/timer_rig.h"
+
+#include "timer/big_font.h"
+
+namespace {
+
+constexpr uint8_t kBlock = 219;
+
+bool Lit(const Cell& c) { return c.ch == kBlock && (c.attr & 0x0F) != 0; }
+
+char MatchGlyph(const TextScreen& s, int column, int row, int& colour) {
+  bool any = false;
+  for (const char candidate : std::string("0123456789:")) {
+    bool same = true;
+    for (int i = 0; i < 8 && same; ++i)
+      for (int j = 0; j < 8 && same; ++j) {
+        const bool dot = GlyphRow(static_cast<uint8_t>(candidate), i) & (0x80 >> j);
+        same = dot == Lit(CellAt(s, column + j, row + i));
+      }
+    if (same) {
+      for (int i = 0; i < 64; ++i) {
+        const Cell& c = CellAt(s, column + i % 8, row + i / 8);
+        if (!Lit(c)) continue;
+        any = true;
+        const int fg = c.attr & 0x0F;
+        colour = colour == 0 ? fg : (colour == fg ? colour : -1);
+      }
+      return candidate;
+    }
+  }
+  for (int i = 0; i < 64; ++i) any = any || Lit(CellAt(s, column + i % 8, row + i / 8));
+  return any ? '?' : ' ';
+}
+
+}  // namespace
+
+BigTimeReading ReadBigTime(const TextScreen& screen, int column, int row) {
+  BigTimeReading r;
+  for (int i = 0; i < 8; ++i) r.text += MatchGlyph(screen, column + 8 * i, row, r.colour);
+  return r;
+}
+
+bool LimitedKeyboard::WaitKey(int64_t timeoutMicros) {
+  const bool key = FakeKeyboard::WaitKey(timeoutMicros);
+  if (jumpAt >= 0 && clock_.micros >= jumpAt) {
+    clock_.micros += jumpMicros;
+    jumpAt = -1;
+  }
+  if (clock_.micros > limit_) throw VirtualTimeLimit{};
+  return key;
+}
+
+bool LimitedKeyboard::KeyPressed() {
+  if (clock_.micros > limit_) throw VirtualTimeLimit{};
+  return FakeKeyboard::KeyPressed();
+}
+
+void LoggingTerminal::Show(const TextScreen& screen) {
+  const bool same = shows > 0 && screen.cells == shown.cells;
+  FakeTerminal::Show(screen);
+  if (same) return;
+  const BigTimeReading reading = ReadBigTime(screen);
+  if (changes.empty() || !(changes.back().reading == reading)) changes.push_back({clock_.micros, reading});
+}
+
+char ReadBigChar(const TextScreen& screen, int column, int row) {
+  int colour = 0;
+  return MatchGlyph(screen, column, row, colour);
+}
+
+std::vector<BigTimeReading> Readings(const LoggingTerminal& t) {
+  std::vector<BigTimeReading> out;
+  for (const auto& c : t.changes)
+    if (c.reading.text != std::string(8, ' ')) out.push_back(c.reading);
+  return out;
+}

@@ -1,0 +1,82 @@
+// A console on fakes for the timer's tests: a clock that steps like the PC's,
+// scripted keys, a recording speaker, and a terminal that logs every change
+// of the big time display with its virtual time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/fakes.h"
+#include "platform/text_screen.h"
+
+inline constexpr int64_t kMicrosPerSecond = 1'000'000;
+
+inline constexpr int64_t At(int hour, int minute, int second, int64_t micros = 0) {
+  return ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micros;
+}
+
+// The time display read back from the screen: eight characters ('?' where the
+// dots match no digit or colon, ' ' where nothing is lit) and the colour of
+// the lit dots (-1 when they differ, 0 when none is lit).
+struct BigTimeReading {
+  std::string text;
+  int colour = 0;
+  bool operator==(const BigTimeReading&) const = default;
+};
+BigTimeReading ReadBigTime(const TextScreen& screen, int column = 8, int row = 9);
+
+// One big character read back at (column, row), as in ReadBigTime.
+char ReadBigChar(const TextScreen& screen, int column, int row);
+
+// Thrown when virtual time runs past the test's limit: a loop that would never end.
+struct VirtualTimeLimit {};
+
+class LimitedKeyboard : public FakeKeyboard {
+ public:
+  LimitedKeyboard(FakeClock& clock, int64_t limit) : FakeKeyboard(clock), clock_(clock), limit_(limit) {}
+  bool WaitKey(int64_t timeoutMicros) override;
+  bool KeyPressed() override;
+
+  // Moves the clock on by jumpMicros the first time a wait ends at or after
+  // jumpAt: a stopped process or a sleeping machine.
+  int64_t jumpAt = -1, jumpMicros = 0;
+
+ private:
+  FakeClock& clock_;
+  int64_t limit_;
+};
+
+class LoggingTerminal : public FakeTerminal {
+ public:
+  explicit LoggingTerminal(FakeClock& clock) : clock_(clock) {}
+  void Show(const TextScreen& screen) override;
+
+  struct Change {
+    int64_t atMicros;
+    BigTimeReading reading;
+  };
+  std::vector<Change> changes;  // each time the display read differently from before
+
+ private:
+  FakeClock& clock_;
+};
+
+struct TimerRig {
+  explicit TimerRig(int64_t startMicros, int64_t limitMicros = At(30, 0, 0))
+      : clock(startMicros, CalendarDate{2024, 5, 17}, ClockSteps::PcTicks),
+        keys(clock, limitMicros),
+        speaker(clock),
+        terminal(clock),
+        con(terminal, keys, clock, speaker) {}
+
+  FakeClock clock;
+  LimitedKeyboard keys;
+  RecordingSpeaker speaker;
+  LoggingTerminal terminal;
+  Console con;
+};
+
+// The display's readings in order, without times and without blank screens.
+std::vector<BigTimeReading> Readings(const LoggingTerminal& t);

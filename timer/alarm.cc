@@ -1,0 +1,131 @@
+#include "timer/alarm.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/program_exit.h"
+#include "timer/big_display.h"
+
+void ClockWait(Console& con, uint16_t ms) {
+  const double t0 = SecondsOfDay(con.clock.Now());
+  for (;;) {
+    const double t1 = SecondsOfDay(con.clock.Now());
+    if ((t1 - t0) * 1000 > ms || t1 - t0 < 0) return;
+    con.clock.WaitNextStep();
+  }
+}
+
+namespace {
+
+// Twelve two-character slots from c; natural notes carry a trailing blank.
+constexpr std::string_view kNoteTable = "c c#d d#e f f#g g#a a#b ";
+
+// The b of octave 1, from which the semitones are counted.
+constexpr double kBaseFrequency = 61.74;
+
+// x to the power y, the way the frequencies were always computed: e^(y ln x).
+double Power(double x, double y) { return std::exp(y * std::log(x)); }
+
+}  // namespace
+
+unsigned NoteFrequency(std::string_view note, int16_t octave) {
+  const size_t found = note.empty() ? std::string_view::npos : kNoteTable.find(note);
+  if (found == std::string_view::npos || found % 2 != 0) return 0;  // no slot starts there
+  const int semitone = static_cast<int>(found) / 2 + 1;               // 1 (c) to 12 (b)
+  const int k = (octave - 2) * 12 + semitone;                         // semitones above the base b
+  const double f = kBaseFrequency * Power(Power(2.0, 1.0 / 12), k);
+  // Truncated, not rounded; held within what a tone can take.
+  if (!(f >= 1)) return 1;
+  if (f >= 65535) return 65535;
+  return static_cast<unsigned>(f);
+}
+
+void Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration) {
+  const unsigned frequency = NoteFrequency(note, octave);
+  if (frequency == 0) {
+    WriteLn(con, "Playnote: Parameter out ouf range");
+    throw ProgramExit{0};
+  }
+  Tone(con, static_cast<uint16_t>(frequency), duration);
+}
+
+void Tone(Console& con, uint16_t frequency, uint16_t duration) {
+  con.speaker.ToneOn(frequency);
+  Delay(con, duration);
+  con.speaker.ToneOff();
+  Delay(con, 20);
+}
+
+void PlayAscending(Console& con) {
+  struct Note {
+    std::string_view name;
+    int16_t octave;
+    uint16_t ms;
+  };
+  static constexpr Note kFirst[] = {{"c ", 4, 200}, {"e ", 4, 200}, {"g ", 4, 200}, {"a ", 4, 200},
+                                    {"a#", 4, 200}, {"a ", 4, 100}, {"g ", 4, 200}};
+  static constexpr Note kSecond[] = {{"d ", 4, 200}, {"f#", 4, 200}, {"a ", 4, 200}, {"b ", 4, 200},
+                                     {"c ", 5, 200}, {"b ", 4, 100}, {"a ", 4, 200}};
+  for (const Note& n : kFirst) Playnote(con, n.name, n.octave, n.ms);
+  Delay(con, 200);  // rest
+  for (const Note& n : kSecond) Playnote(con, n.name, n.octave, n.ms);
+}
+
+void PlaySiren(Console& con) {
+  for (int i = 0; i < 3; ++i) {
+    Tone(con, 659, 400);
+    Tone(con, 392, 400);
+  }
+}
+
+namespace {
+
+// The alarm is over: the display turns light green and stays on the user's
+// normal screen after the program, with the cursor below it so that the
+// shell's prompt does not overwrite it.
+[[noreturn]] void EndAlarm(Console& con) {
+  con.speaker.ToneOff();
+  con.terminal.LeaveScreen();
+  EnterTextMode(con, false);
+  ShowBigTime(con.screen, 0, 0, 0, kColourFinal);
+  SetColours(con.screen, 7, 0);
+  GotoXY(con.screen, 1, kTimeRow + 8);
+  Present(con);
+  throw ProgramExit{0};
+}
+
+// Esc ends the alarm; any other key is dropped.
+void EscCheck(Console& con) {
+  if (KeyPressed(con) && ReadKey(con) == kKeyEsc) EndAlarm(con);
+}
+
+}  // namespace
+
+void SoundAlarm(Console& con, int selection) {
+  const uint32_t limit = selection == 2 ? 100000 : 200;
+  ShowBigTime(con.screen, 0, 0, 0, kColourAlarm);
+  switch (selection) {
+    case 3:
+      for (;;) {
+        EscCheck(con);
+        PlayAscending(con);
+        ClockWait(con, 400);
+      }
+    case 4:
+      for (;;) {
+        EscCheck(con);
+        PlaySiren(con);
+        ClockWait(con, 10000);
+      }
+    default:
+      // Three passes on, two off, from the fifth pass: one clock step a pass.
+      for (uint32_t counter = 0; counter < limit;) {
+        EscCheck(con);
+        ++counter;
+        if (counter % 5 == 0) con.speaker.ToneOn(400);
+        if (counter % 5 == 3) con.speaker.ToneOff();
+        ClockWait(con, 10);
+      }
+      EndAlarm(con);
+  }
+}

@@ -1,0 +1,48 @@
+// Characters eight columns wide and eight rows high, made of full blocks on
+// the text screen, and the time display hh:mm:ss drawn with them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+inline constexpr uint8_t kFullBlock = 219;
+
+// Display colours (foreground on black).
+inline constexpr int kColourErase = 0;
+inline constexpr int kColourFinal = 10;    // light green: after the alarm
+inline constexpr int kColourAlarm = 12;    // light red: while the alarm sounds
+inline constexpr int kColourCounting = 14; // yellow: during the count-down
+
+// The time display's row, and the offsets of its digits from TimeColumn.
+inline constexpr int kTimeRow = 9;
+inline constexpr int kHoursTens = 0, kHoursOnes = 8, kMinutesTens = 24, kMinutesOnes = 32,
+                     kSecondsTens = 48, kSecondsOnes = 56;
+
+// Column of the time display's first character; set once before drawing.
+extern int16_t TimeColumn;
+
+// Colours of following writes: foreground 0 to 15, background 0 to 7.
+void SetColours(TextScreen& s, int foreground, int background);
+
+// Draws the glyph of ch with its top-left dot at (column, row) in the current
+// colours; only lit dots are written. Nothing is drawn unless the glyph fits
+// wholly on the screen (column 1 to 73, row 1 to 18).
+void DrawBigChar(TextScreen& s, int16_t column, int16_t row, uint8_t ch);
+
+// The characters of text side by side, 8 columns apart, from (column, row).
+void DrawBigText(TextScreen& s, int16_t column, int16_t row, std::string_view text);
+
+// The column that centres text drawn big on the 80 columns; at least 1.
+int16_t BigTextColumn(std::string_view text);
+
+// Decimal digits of value, with leading "0" up to width.
+std::string ZeroPad(uint16_t value, uint8_t width);
+
+// Draws hh:mm:ss (the last two digits of each) at TimeColumn, row 9, in colour on black.
+void ShowBigTime(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t colour);
+
+// Erases the big digit oldDigit at (column, 9) and draws newDigit there in yellow.
+void ReplaceBigDigit(TextScreen& s, int16_t column, int oldDigit, int newDigit);

@@ -1,0 +1,55 @@
+#include "timer/countdown.h"
+
+#include "timer/alarm.h"
+#include "timer/big_display.h"
+#include "timer/screen_save.h"
+
+namespace {
+
+int32_t WholeSeconds(const TimeOfDay& t) { return 3600 * t.hour + 60 * t.minute + t.second; }
+
+// The six digits of the display, in the order they are brought up to date.
+struct DigitSlot {
+  int offset;  // from TimeColumn
+  int shown;   // the digit the screen shows there
+};
+
+}  // namespace
+
+void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection) {
+  DigitSlot slots[6] = {{kSecondsOnes, seconds % 10}, {kSecondsTens, seconds / 10},
+                        {kMinutesOnes, minutes % 10}, {kMinutesTens, minutes / 10},
+                        {kHoursOnes, hours % 10},     {kHoursTens, hours / 10}};
+  bool crossedMidnight = false;
+  FlushKeyboard(con);
+  const int32_t start = WholeSeconds(con.clock.Now());
+  int32_t previous = start;
+  ShowBigTime(con.screen, hours, minutes, seconds, kColourCounting);
+
+  for (bool firstPass = true;; firstPass = false) {
+    // Sleep until the clock's next step or a key; the screen is shown first.
+    if (!firstPass) WaitKey(con, con.clock.MicrosToNextStep());
+
+    const int32_t now = WholeSeconds(con.clock.Now());
+    // An earlier time of day than at the pass before: midnight has passed,
+    // whether or not the clock was read at 00:00:00 itself.
+    if (now < previous) crossedMidnight = true;
+    previous = now;
+    const int32_t elapsed = now - start + (crossedMidnight ? kSecondsPerDay : 0);
+    if (elapsed <= 0 && !KeyPressed(con)) continue;
+
+    const int32_t left = (60 * minutes + seconds) - elapsed;
+    if (left < 0) SoundAlarm(con, selection);
+
+    const int32_t hoursLeft = left / 3600, minutesLeft = left % 3600 / 60, secondsLeft = left % 60;
+    const int32_t fresh[6] = {secondsLeft % 10, secondsLeft / 10, minutesLeft % 10,
+                              minutesLeft / 10, hoursLeft % 10,   hoursLeft / 10 % 10};
+    for (int i = 0; i < 6; ++i) {
+      if (fresh[i] == slots[i].shown) continue;
+      ReplaceBigDigit(con.screen, static_cast<int16_t>(TimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
+      slots[i].shown = fresh[i];
+    }
+
+    if (KeyPressed(con) && ReadKey(con) == kKeyEsc) return;
+  }
+}

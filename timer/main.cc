@@ -1,0 +1,15 @@
+// zerotik: a full-screen count-down timer with an alarm at zero.
+#include "platform/run_on_terminal.h"
+#include "timer/zerotik.h"
+
+namespace {
+
+int Zerotik(Console& con, const std::vector<std::string>& args) { return RunZerotik(con, args); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TerminalProgramOptions options;
+  options.clockSteps = ClockSteps::PcTicks;
+  return RunOnTerminal(argc, argv, options, Zerotik);
+}
