@@ -188,6 +188,9 @@ TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
       {{"Foo"}, kBanner + "\r\nfoo\r\n^\r\n\aERROR IN INTEGER VALUE\r\n", "VALUE\r\n"},
       {{"/b300", "/w12"}, "\r\nBlank lines /b value300 out of range 0..255\r\nWrite MONGRID ? for help\r\n\a", "\a"},
       {{"Jul", "4000"}, kBanner + "\r\n4000\r\n\aYEAR OUT OF RANGE [1800..3999]\r\n", "]\r\n"},
+      // A parameter is cut to 255 characters.
+      {{"/x" + std::string(298, 'y')}, "\r\nInvalid switch /x" + std::string(253, 'y') + "\r\n" + std::string(17, ' ') + "^\r\n\r\nUsage:",
+       "\a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
