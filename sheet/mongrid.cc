@@ -38,6 +38,30 @@ void RunSheet(const std::vector<std::string>& params, const SheetHost& host, She
   }
 }
 
+// Runs the program to its end and gives back the run-time failure that ended
+// it, if any; code is the exit code of an ordinary end.
+std::optional<RunTimeFailure> RunToEnd(const std::vector<std::string>& params, const SheetHost& host,
+                                       SheetChannel& out, SheetChannel& console, int& code) {
+  try {
+    try {
+      RunSheet(params, host, out, console);
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    out.Flush();
+    console.Flush();
+    return std::nullopt;
+  } catch (const RunTimeFailure& f) {
+    return f;
+  } catch (const std::bad_alloc&) {
+    return RunTimeFailure{203, AddressOf(std::source_location::current())};
+  } catch (const std::out_of_range&) {
+    return RunTimeFailure{201, AddressOf(std::source_location::current())};
+  } catch (const std::length_error&) {
+    return RunTimeFailure{201, AddressOf(std::source_location::current())};
+  }
+}
+
 }  // namespace
 
 bool PIPEDOFN(const SheetHost& host, TextOut& console) {
@@ -53,38 +77,18 @@ int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
   SheetChannel out(host.standardOutput, SheetChannel::Mode::Buffered, host.utf8);
   console.Pair(out);
 
-  std::optional<RunTimeFailure> pending;
   int code = 0;
+  std::optional<RunTimeFailure> pending;
   try {
-    try {
-      try {
-        RunSheet(params, host, out, console);
-      } catch (const ProgramExit& e) {
-        code = e.code;
-      }
-      out.Flush();
-      console.Flush();
-    } catch (const std::bad_alloc&) {
-      RaiseRunTimeError(203);
-    } catch (const std::out_of_range&) {
-      RaiseRunTimeError(201);
-    } catch (const std::length_error&) {
-      RaiseRunTimeError(201);
-    }
-  } catch (const RunTimeFailure& f) {
-    pending = f;
-  } catch (const ReaderGone&) {
-    return 0;
-  }
-  if (!pending) return code;
-
-  try {
+    pending = RunToEnd(params, host, out, console, code);
     ReportRunTimeError(console, pending);
     console.Flush();
   } catch (const ReaderGone&) {
     return 0;
   } catch (...) {
+    // The report itself failed: a failed console is handled below.
   }
+  if (!pending) return code;
   if (!console.Failed()) return 0;
   // Not even the console takes text: the platform's own last word, and the error's number.
   host.standardError.Write(PlatformRunTimeMessage(*pending));
