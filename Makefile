@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES = cmake make g++ pkg-config libgtest-dev libgmock-dev libasound2-dev libvterm-dev \
-           clang libclang-rt-14-dev hyperfine strace valgrind tmux dpkg-dev file
+           clang libclang-rt-14-dev hyperfine strace valgrind tmux dpkg-dev file ncal time
 
 .PHONY: all deps configure build run test test-asan test-fuzz test-package bench install package fuzz clean
 
