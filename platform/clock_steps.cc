@@ -1,5 +1,7 @@
 #include "platform/clock_steps.h"
 
+#include <chrono>
+
 namespace {
 
 // One PC tick is 65536 / 1193182 s, so micros * 1193182 / 65'536'000'000 ticks.
@@ -37,4 +39,12 @@ int64_t NextStepAt(int64_t micros, ClockSteps steps) {
   if (steps == ClockSteps::Hundredths) return day + (inDay / 10'000 + 1) * 10'000;
   const int64_t next = TickStart(TicksAt(inDay) + 1);
   return day + (next < kMicrosPerDay ? next : kMicrosPerDay);
+}
+
+CalendarDate AddDays(CalendarDate date, int64_t days) {
+  using namespace std::chrono;
+  const sys_days start{year{date.year} / month{static_cast<unsigned>(date.month)} / day{static_cast<unsigned>(date.day)}};
+  const year_month_day d{start + std::chrono::days{days}};
+  return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+          static_cast<int>(static_cast<unsigned>(d.day()))};
 }

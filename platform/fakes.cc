@@ -1,20 +1,13 @@
 #include "platform/fakes.h"
 
-#include <chrono>
-
 TimeOfDay FakeClock::Now() {
   const int64_t inDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
   return ReadingAt(inDay, steps_);
 }
 
 CalendarDate FakeClock::Today() {
-  using namespace std::chrono;
   const int64_t days = micros >= 0 ? micros / kMicrosPerDay : -((-micros + kMicrosPerDay - 1) / kMicrosPerDay);
-  const sys_days start{year{date_.year} / month{static_cast<unsigned>(date_.month)} /
-                       day{static_cast<unsigned>(date_.day)}};
-  const year_month_day d{start + std::chrono::days{days}};
-  return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-          static_cast<int>(static_cast<unsigned>(d.day()))};
+  return AddDays(date_, days);
 }
 
 void FakeKeyboard::Type(std::string_view cp437, int64_t atMicros) {

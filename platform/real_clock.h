@@ -1,0 +1,33 @@
+// The local clock for the programs. Its time of day is read once from the
+// wall clock at start and from then on runs on the steady clock, so that a
+// change of the wall clock (daylight saving, a time sync, a manual change) or
+// a suspended machine never stops or jumps a count-down. Waits sleep in the
+// terminal session, which acts on signals meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/clock_steps.h"
+#include "platform/tty_session.h"
+
+class RealClock : public Clock {
+ public:
+  RealClock(TtySession& session, ClockSteps steps);
+
+  TimeOfDay Now() override;
+  CalendarDate Today() override;
+  void Delay(unsigned ms) override;
+  int64_t MicrosToNextStep() override;
+  void WaitNextStep() override;
+
+ private:
+  // Microseconds since the local midnight of the start date (runs past a day).
+  int64_t Micros() const;
+
+  TtySession& session_;
+  ClockSteps steps_;
+  int64_t anchorSteady_;   // the steady clock at start
+  int64_t anchorMicros_;   // local time of day at start, microseconds
+  CalendarDate anchorDate_;
+};

@@ -1,0 +1,33 @@
+// Signals as the terminal session sees them. The handlers only note what came
+// (and wake a waiting ppoll through a pipe); the session acts on the notes in
+// its waits and writes. Crash signals are the exception: their handler puts the
+// terminal back itself, with bytes and settings prepared in advance, since the
+// program cannot go on.
+#pragma once
+
+#include <string_view>
+
+#include <termios.h>
+
+struct ArrivedSignals {
+  int ending = 0;          // SIGINT, SIGTERM, SIGHUP or SIGQUIT; 0 when none came
+  bool suspend = false;    // SIGTSTP: Ctrl-Z
+  bool continued = false;  // SIGCONT: back from a stop
+  bool resized = false;    // SIGWINCH
+};
+
+// Installs the handlers (once per process while a session lives).
+void WatchSignals();
+// Puts back the handlers that were there before.
+void StopWatchingSignals();
+
+// A descriptor that turns readable when a signal has been noted.
+int SignalWakeFd();
+// What was noted since the last call; the notes are cleared and the wake pipe drained.
+ArrivedSignals TakeSignals();
+
+// What a crash handler writes to fd and the settings it gives back to the terminal.
+// bytes are copied (at most 63); saved may be null when the settings need no restoring.
+void SetCrashRestore(int fd, const termios* saved, std::string_view bytes);
+// Also silences the PC speaker through this console descriptor (-1: none).
+void SetCrashSpeakerFd(int fd);

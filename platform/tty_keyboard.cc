@@ -1,0 +1,77 @@
+#include "platform/tty_keyboard.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/interruption.h"
+
+TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session) { decoder_.utf8 = session.Utf8(); }
+
+void TtyKeyboard::Pump() {
+  std::vector<int> keys;
+  for (;;) {
+    pollfd p{session_.Fd(), POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(session_.Fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<size_t>(n)), SteadyMicros(), keys);
+    } else if (n < 0 && errno == EINTR) {
+      session_.ActOnSignals();
+    } else if (n < 0 && errno == EAGAIN) {
+      break;
+    } else {
+      throw TerminalHangUp{};  // end of input or an error: the terminal is gone
+    }
+  }
+  ExpireKeyBytes(decoder_, SteadyMicros(), keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void TtyKeyboard::Sleep(int64_t deadline) {
+  const int64_t expiry = MicrosToKeyExpiry(decoder_, SteadyMicros());
+  if (expiry >= 0) {
+    const int64_t at = SteadyMicros() + expiry;
+    if (deadline < 0 || at < deadline) deadline = at;
+  }
+  session_.WaitUntil(deadline, true);
+}
+
+bool TtyKeyboard::KeyPressed() {
+  session_.ActOnSignals();
+  Pump();
+  return !keys_.empty();
+}
+
+int TtyKeyboard::ReadKey() {
+  for (;;) {
+    Pump();
+    if (!keys_.empty()) break;
+    Sleep(-1);
+  }
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool TtyKeyboard::WaitKey(int64_t timeoutMicros) {
+  const int64_t deadline = timeoutMicros < 0 ? -1 : SteadyMicros() + timeoutMicros;
+  for (;;) {
+    session_.ActOnSignals();
+    Pump();
+    if (!keys_.empty()) return true;
+    if (deadline >= 0 && SteadyMicros() >= deadline) return false;
+    Sleep(deadline);
+  }
+}
+
+void TtyKeyboard::Flush() {
+  Pump();
+  keys_.clear();
+  decoder_.pending.clear();
+}

@@ -1,0 +1,29 @@
+// The keyboard of the controlling terminal: bytes read from it go through the
+// key decoder; every wait sleeps in the session (never spins) and acts on signals.
+#pragma once
+
+#include <deque>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/tty_session.h"
+
+class TtyKeyboard : public Keyboard {
+ public:
+  explicit TtyKeyboard(TtySession& session);
+
+  bool KeyPressed() override;
+  int ReadKey() override;
+  bool WaitKey(int64_t timeoutMicros) override;
+  void Flush() override;
+
+ private:
+  // Reads what the terminal holds now and decodes it; throws TerminalHangUp when it is gone.
+  void Pump();
+  // Sleeps until input comes, a pending Esc times out or deadline (negative: none).
+  void Sleep(int64_t deadline);
+
+  TtySession& session_;
+  KeyDecoder decoder_;
+  std::deque<int> keys_;
+};

@@ -1,0 +1,71 @@
+// The controlling terminal as the programs' Terminal, and everything done to
+// it: the input mode (keys one at a time, no echo, Ctrl-C and Ctrl-Z still
+// signals), the screen taken over, the colours. Each change is undone in
+// reverse on every way out: the destructor, Ctrl-Z (and redone on fg), and a
+// crash (through the bytes handed to the crash handler in advance).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "platform/screen_render.h"
+#include "platform/signal_watch.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
+
+// Microseconds on the steady clock (CLOCK_MONOTONIC).
+int64_t SteadyMicros();
+
+class TtySession : public Terminal {
+ public:
+  // Opens /dev/tty and sets the input mode; null with a reason in error when there is no terminal.
+  static std::unique_ptr<TtySession> Open(bool utf8, std::string& error);
+  ~TtySession() override;
+
+  void WriteStream(std::string_view cp437, uint8_t attr) override;
+  void EnterScreen(bool alternate) override;
+  void Show(const TextScreen& screen) override;
+  void LeaveScreen() override;
+
+  int Fd() const { return fd_; }
+  bool Utf8() const { return utf8_; }
+
+  // Sleeps until the steady clock reaches deadline (microseconds; negative:
+  // no deadline) or, when watchInput, until the terminal has bytes to read.
+  // True when input is ready. Signals are acted on meanwhile (see ActOnSignals).
+  bool WaitUntil(int64_t deadline, bool watchInput);
+
+  // Acts on signals that came: an ending one throws Interrupted; Ctrl-Z gives
+  // the user the terminal back and takes it again on fg; a resize redraws.
+  void ActOnSignals();
+
+  // Called around a stop by Ctrl-Z: the speaker goes quiet while stopped.
+  std::function<void()> beforeStop, afterContinue;
+
+  // Writes bytes whole; a hang-up throws TerminalHangUp.
+  void WriteAll(std::string_view bytes);
+
+ private:
+  TtySession(int fd, const termios& saved, bool utf8);
+  void SetInputMode();
+  void Redraw();
+  void Stop();
+  void UpdateSize();
+  void PublishCrashRestore();
+  std::string LeaveBytes() const;
+
+  int fd_;
+  termios saved_;       // the user's settings, given back on every way out
+  bool utf8_;
+  bool onScreen_ = false;
+  bool alternate_ = false;
+  bool shownValid_ = false;  // shown_ is what the terminal shows
+  TextScreen shown_;
+  TerminalSize size_;
+  ArrivedSignals deferred_;  // noted during a write, acted on at the next wait
+};

@@ -1,0 +1,57 @@
+// A small full-screen program for the terminal session's end-to-end tests.
+// argv[1]: "alt" (alternate screen), "normal" (normal screen) or "stream"
+// (never takes the screen). It draws "READY", then shows each key it reads as
+// "key N" on row 2, and acts on some keys:
+//   q: returns 0   e: ProgramExit 3   x: throws   s: segfault   a: abort
+//   t: tone on (440 Hz)   o: tone off   w: waits 300 ms, then "waited"
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "common/program_exit.h"
+#include "platform/run_on_terminal.h"
+
+namespace {
+
+int Probe(Console& con, const std::vector<std::string>& args) {
+  const std::string mode = args.empty() ? "alt" : args[0];
+  if (mode == "stream") {
+    SetTextColor(con.screen, 10);
+    WriteLn(con, "READY stream \x84");
+  } else {
+    EnterTextMode(con, mode == "alt");
+    SetTextColor(con.screen, 14);
+    SetTextBackground(con.screen, 1);
+    WriteLn(con, "READY " + mode + " \xDB\xCD\x84");
+  }
+  for (int keys = 1;; ++keys) {
+    const int key = ReadKey(con);
+    GotoXY(con.screen, 1, 2);
+    Write(con, "key " + std::to_string(key) + " #" + std::to_string(keys) + "   ");
+    switch (key) {
+      case 'q': return 0;
+      case 'e': throw ProgramExit{3};
+      case 'x': throw std::runtime_error("probe failure");
+      case 's': {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+        break;
+      }
+      case 'a': std::abort();
+      case 't': con.speaker.ToneOn(440); break;
+      case 'o': con.speaker.ToneOff(); break;
+      case 'w':
+        Delay(con, 300);
+        Write(con, "waited");
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TerminalProgramOptions options;
+  options.needsSpeaker = std::getenv("PROBE_SPEAKER") != nullptr;
+  return RunOnTerminal(argc, argv, options, Probe);
+}

@@ -1,0 +1,211 @@
+// The terminal session end to end: a small probe program on a pseudo-terminal,
+// ended in every way there is; afterwards the terminal's mode and the user's
+// screen must be as they were.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/pty_program.h"
+
+namespace {
+
+const std::string kProbe = PROBE_PATH;
+
+// The user's screen before the program: a line and a prompt, cursor after it.
+const char* const kUserScreen = "printf 'user line\\r\\n\\033[32mgreen\\033[0m $ '; exec ";
+
+PtyProgram StartProbe(const std::string& mode, const PtyOptions& options = {}) {
+  return PtyProgram("/bin/sh", {"-c", kUserScreen + kProbe + " " + mode}, options);
+}
+
+enum class Way { Key, Signal };
+
+struct Ending {
+  const char* label;
+  Way way;
+  const char* key;  // for Way::Key
+  int signal;       // for Way::Signal
+  // Expected end: exit code (>= 0) or the signal it dies of.
+  int code;
+  int endSignal;
+};
+
+const Ending kEndings[] = {
+    {"return", Way::Key, "q", 0, 0, 0},
+    {"ProgramExit", Way::Key, "e", 0, 3, 0},
+    {"uncaught exception", Way::Key, "x", 0, -1, SIGABRT},
+    {"abort", Way::Key, "a", 0, -1, SIGABRT},
+    {"segfault", Way::Key, "s", 0, -1, SIGSEGV},
+    {"SIGINT", Way::Signal, nullptr, SIGINT, -1, SIGINT},
+    {"Ctrl-C", Way::Key, "\x03", 0, -1, SIGINT},
+    {"SIGTERM", Way::Signal, nullptr, SIGTERM, -1, SIGTERM},
+    {"SIGHUP", Way::Signal, nullptr, SIGHUP, -1, SIGHUP},
+    {"SIGQUIT", Way::Signal, nullptr, SIGQUIT, -1, SIGQUIT},
+};
+
+void End(PtyProgram& p, const Ending& e) {
+  if (e.way == Way::Key)
+    p.Write(e.key);
+  else
+    p.Signal(e.signal);
+}
+
+void ExpectEnd(const ProgramEnd& end, const Ending& e, const std::string& label) {
+  ASSERT_FALSE(end.timedOut) << label;
+  if (e.code >= 0) {
+    EXPECT_TRUE(end.exited && end.code == e.code) << label << ": exited " << end.exited << " code " << end.code
+                                                  << " signal " << end.signal;
+  } else if (e.endSignal == SIGSEGV) {
+    // Under AddressSanitizer the sanitizer reports the fault and exits instead.
+    EXPECT_TRUE((end.signaled && end.signal == SIGSEGV) || (end.exited && end.code != 0)) << label;
+  } else {
+    EXPECT_TRUE(end.signaled && end.signal == e.endSignal) << label << ": exited " << end.exited << " code "
+                                                           << end.code << " signal " << end.signal;
+  }
+}
+
+// The alternate screen: afterwards the user's screen, cursor and terminal mode are back exactly.
+TEST(TerminalSession, AlternateScreenRestoredOnEveryWayOut) {
+  for (const Ending& e : kEndings) {
+    PtyProgram p = StartProbe("alt");
+    ASSERT_TRUE(p.WaitForText("READY alt")) << e.label;
+    EXPECT_TRUE(p.Screen().OnAlternateScreen()) << e.label;
+    EXPECT_FALSE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << e.label;
+    End(p, e);
+    ExpectEnd(p.WaitExit(), e, e.label);
+    EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << e.label;
+    EXPECT_FALSE(p.Screen().OnAlternateScreen()) << e.label;
+    EXPECT_EQ(p.Screen().RowText(1), "user line") << e.label;
+    EXPECT_EQ(p.Screen().RowText(2).substr(0, 7), "green $") << e.label;
+    EXPECT_EQ(p.Screen().Foreground(1, 2), 2) << e.label;
+    if (std::string(e.label) != "uncaught exception") {  // that one's report follows on the user's screen
+      EXPECT_EQ(p.Screen().RowText(2), "green $") << e.label;
+      EXPECT_EQ(p.Screen().CursorX(), 9) << e.label;
+      EXPECT_EQ(p.Screen().CursorY(), 2) << e.label;
+    }
+  }
+}
+
+// The normal screen: the program's last screen stays, the colours are reset, the mode restored.
+TEST(TerminalSession, NormalScreenRestoredOnEveryWayOut) {
+  for (const Ending& e : kEndings) {
+    PtyProgram p = StartProbe("normal");
+    ASSERT_TRUE(p.WaitForText("READY normal")) << e.label;
+    EXPECT_FALSE(p.Screen().OnAlternateScreen()) << e.label;
+    End(p, e);
+    ExpectEnd(p.WaitExit(), e, e.label);
+    EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << e.label;
+    EXPECT_EQ(p.Screen().RowText(1), "READY normal \u2588\u2550\u00E4") << e.label;
+    const std::string& out = p.Output();
+    EXPECT_EQ(out.compare(out.rfind("\x1B["), 4, "\x1B[0m"), 0) << e.label << ": the last sequence resets the colours";
+  }
+}
+
+TEST(TerminalSession, WithoutATerminalOneLineAndExitCode1) {
+  const DetachedRun run = RunWithoutTerminal(kProbe, {"alt"});
+  ASSERT_FALSE(run.end.timedOut);
+  EXPECT_TRUE(run.end.exited);
+  EXPECT_EQ(run.end.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+// Ctrl-Z hands the user's terminal back; fg brings the program's screen back, redrawn.
+TEST(TerminalSession, SuspendAndContinue) {
+  PtyProgram p = StartProbe("alt");
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.Write("z");
+  ASSERT_TRUE(p.WaitForText("key 122 #1"));
+  p.Write("\x1A");  // Ctrl-Z
+  ASSERT_TRUE(p.WaitStopped(true));
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  EXPECT_FALSE(p.Screen().OnAlternateScreen());
+  EXPECT_EQ(p.Screen().RowText(1), "user line");
+
+  p.Signal(SIGCONT);  // what fg does, after giving the terminal back to the job
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.OnAlternateScreen() && t.RowText(2).find("key 122") == 0; }));
+  EXPECT_EQ(p.Screen().RowText(1), "READY alt \u2588\u2550\u00E4");
+  EXPECT_EQ(p.Screen().Foreground(1, 1), 14);
+  EXPECT_EQ(p.Screen().Background(1, 1), 1);
+  EXPECT_FALSE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  p.Write("y");  // keys still come one at a time
+  ASSERT_TRUE(p.WaitForText("key 121 #2"));
+  p.Write("q");
+  const ProgramEnd end = p.WaitExit();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  EXPECT_EQ(p.Screen().RowText(1), "user line");
+}
+
+// A resize redraws; a terminal smaller than 80 x 25 shows the top left and nothing breaks.
+TEST(TerminalSession, ResizeRedraws) {
+  PtyProgram p = StartProbe("alt", PtyOptions{20, 40, true, {}});
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.Write("k");
+  ASSERT_TRUE(p.WaitForText("key 107"));
+  p.Resize(25, 80);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.RowText(1).find("READY alt") == 0 && t.Columns() == 80; }));
+  p.Resize(10, 30);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) {
+    return t.RowText(1) == "READY alt \u2588\u2550\u00E4" && t.RowText(2).find("key 107") == 0;
+  }));
+  p.Write("q");
+  EXPECT_TRUE(p.WaitExit().exited);
+}
+
+// A hang-up ends the program at once, whatever it was waiting for.
+TEST(TerminalSession, HangUpEndsTheProgram) {
+  for (const char* wait : {"", "w"}) {
+    PtyProgram p = StartProbe("alt");
+    ASSERT_TRUE(p.WaitForText("READY alt"));
+    p.Write(wait);
+    p.HangUp();
+    const ProgramEnd end = p.WaitExit();
+    EXPECT_FALSE(end.timedOut) << wait;
+    EXPECT_FALSE(end.exited && end.code == 0) << wait;
+  }
+}
+
+// Keys arrive decoded: UTF-8 letters as code page 437, an arrow as one special key, Esc alone.
+TEST(TerminalSession, KeysThroughTheTerminal) {
+  struct Case {
+    const char* label;
+    bool utf8;
+    std::string bytes;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"a-umlaut in UTF-8", true, "\xC3\xA4", "key 132 #1"},
+      {"a-umlaut as a byte", false, "\x84", "key 132 #1"},
+      {"arrow", true, "\x1B[A", "key 256 #1"},
+      {"lone Esc", true, "\x1B", "key 27 #1"},
+      {"Enter", true, "\r", "key 13 #1"},
+      {"Backspace", true, "\x7F", "key 8 #1"},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.utf8 = c.utf8;
+    PtyProgram p = StartProbe("alt", options);
+    ASSERT_TRUE(p.WaitForText("READY alt")) << c.label;
+    p.Write(c.bytes);
+    EXPECT_TRUE(p.WaitForText(c.shows)) << c.label << ": " << p.Screen().RowText(2);
+    p.Write("q");
+    p.WaitExit();
+  }
+}
+
+// Text written before the screen is taken over goes out as a stream, in its colour.
+TEST(TerminalSession, StreamBeforeTheScreen) {
+  PtyProgram p = StartProbe("stream");
+  ASSERT_TRUE(p.WaitForText("READY stream \u00E4"));
+  EXPECT_FALSE(p.Screen().OnAlternateScreen());
+  EXPECT_EQ(p.Screen().RowText(2), "green $ READY stream \u00E4");
+  EXPECT_EQ(p.Screen().Foreground(9, 2), 10);
+  p.Write("q");
+  EXPECT_TRUE(p.WaitExit().exited);
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// End-to-end test support: runs a built program on a pseudo-terminal of its
+// own (its controlling terminal, as in a real session), types keys into it,
+// and shows what it drew through an EmulatedTerminal.
+//
+//   PtyProgram p(ZEROTIK_PATH, {"0", "5"});           // 80 x 25, UTF-8 locale
+//   ASSERT_TRUE(p.WaitForText("\u2588"));              // something drawn
+//   EXPECT_EQ(p.Screen().Foreground(8, 9), 14);        // yellow
+//   p.Write("\x1B");                                   // Esc (then wait > 40 ms before more keys)
+//   const ProgramEnd end = p.WaitExit();
+//   EXPECT_TRUE(end.exited && end.code == 0);
+//   EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+//
+// Every wait has a timeout (generous: these run under sanitizers and -j8) and
+// reports failure instead of hanging. The child is killed when the object goes.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/emulated_terminal.h"
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  bool utf8 = true;                // LC_ALL=C.UTF-8, else LC_ALL=C
+  std::vector<std::string> env;    // more "NAME=value" entries, set after the above
+};
+
+struct ProgramEnd {
+  bool exited = false;    // ended by exit(code)
+  int code = -1;
+  bool signaled = false;  // ended by signal
+  int signal = 0;
+  bool timedOut = false;  // still running at the timeout (not killed)
+};
+
+inline constexpr int kDefaultTimeoutMs = 15'000;
+
+class PtyProgram {
+ public:
+  PtyProgram(const std::string& path, const std::vector<std::string>& args, const PtyOptions& options = {});
+  ~PtyProgram();  // SIGKILL if still running, then reaped
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // The program's process (it runs under a small session leader, as under a shell).
+  pid_t Pid() const { return pid_; }
+
+  // Types bytes on the terminal's keyboard (Enter is "\r", Esc "\x1B").
+  void Write(std::string_view keys);
+
+  // Reads what the program writes into the emulator until pred holds; false at the timeout.
+  bool WaitFor(const std::function<bool(const EmulatedTerminal&)>& pred, int timeoutMs = kDefaultTimeoutMs);
+  // Until text (UTF-8) shows anywhere on the screen.
+  bool WaitForText(std::string_view text, int timeoutMs = kDefaultTimeoutMs);
+  // Reads output for ms milliseconds (to see that nothing more comes, or let time pass).
+  void Pump(int ms);
+
+  const EmulatedTerminal& Screen() const { return screen_; }
+  // Every byte the program wrote to the terminal so far.
+  const std::string& Output() const { return output_; }
+
+  // Waits for the program to end, reading its output meanwhile.
+  ProgramEnd WaitExit(int timeoutMs = kDefaultTimeoutMs);
+  bool Running();
+
+  // Sends sig to the program (as kill does from another terminal).
+  void Signal(int sig);
+  // Whether the program is stopped (Ctrl-Z, SIGSTOP); waits until it is (or is not).
+  bool Stopped() const;
+  bool WaitStopped(bool stopped, int timeoutMs = kDefaultTimeoutMs);
+  // Resizes the terminal; the kernel sends SIGWINCH to the program.
+  void Resize(int rows, int columns);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void HangUp();
+
+  // The terminal's settings before the program started, and now (also after
+  // it ended: the test keeps the terminal open).
+  const termios& InitialMode() const { return initialMode_; }
+  termios CurrentMode() const;
+
+ private:
+  bool ReadSome(int timeoutMs);
+
+  pid_t pid_ = -1;
+  pid_t leader_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  bool reaped_ = false;
+  ProgramEnd end_;
+  termios initialMode_{};
+  EmulatedTerminal screen_;
+  std::string output_;
+};
+
+// The fields of the terminal's settings a program may change (flags and the
+// control characters' meaning), compared.
+bool SameTerminalMode(const termios& a, const termios& b);
+
+// Runs a program with no controlling terminal (a new session, standard input
+// from /dev/null, output captured).
+struct DetachedRun {
+  ProgramEnd end;
+  std::string out, err;
+};
+DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env = {}, int timeoutMs = kDefaultTimeoutMs);
