@@ -10,6 +10,7 @@ int Zerotik(Console& con, const std::vector<std::string>& args) { return RunZero
 
 int main(int argc, char** argv) {
   TerminalProgramOptions options;
-  options.clockSteps = ClockSteps::PcTicks;
+  options.clockSteps = ClockSteps::PcTicks;  // the alarms' rhythms were made for the PC clock
+  options.needsSpeaker = true;
   return RunOnTerminal(argc, argv, options, Zerotik);
 }

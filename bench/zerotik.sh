@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# zerotik on a real pseudo-terminal (tmux, 80 x 25):
+#  - CPU time during a 10-second count-down (goal: under 0.5 % of one core)
+#    and peak memory;
+#  - the delay from each second of the program's clock to the display's
+#    change, and from Esc to the restored screen (strace timestamps);
+#  - the timing of alarm 1 (40 beeps of 400 Hz, three clock steps on, two
+#    off, about 11 s) and of the melody of alarm 3 (14 notes, 3.08 s),
+#    measured in the audio that ALSA's file plugin captures.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
+[ -x "$zerotik" ] || { echo "no $zerotik: run make first" >&2; exit 1; }
+
+export LC_ALL=C.UTF-8
+work="$(mktemp -d)"
+sock="$work/tmux.sock"
+cleanup() {
+  tmux -S "$sock" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ALSA's default device as a plug into a file of 16-bit mono samples at
+# 48 kHz, with a null device behind it: nothing is played, nothing blocks.
+rate=48000
+cat >"$work/asound.conf" <<EOF
+pcm.sink { type null }
+pcm.capture { type file slave.pcm "sink" file "$work/audio.raw" format "raw" }
+pcm.!default { type plug slave { pcm "capture" format S16_LE rate $rate channels 1 } }
+EOF
+
+# Starts zerotik with the given arguments in a fresh tmux session and prints its pid.
+start() {
+  tmux -S "$sock" kill-server 2>/dev/null
+  tmux -S "$sock" new-session -d -x 80 -y 25 \
+    "exec env ALSA_CONFIG_PATH=$work/asound.conf TERM=xterm-256color $*"
+  sleep 0.2
+  tmux -S "$sock" display-message -p '#{pane_pid}'
+}
+
+# Waits up to $2 seconds for process $1 to end.
+wait_end() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+now_ns() { date +%s%N; }
+
+echo "-- CPU and memory during a 10-second count-down"
+pid="$(start "$zerotik" 0 15)"
+sleep 1
+c0="$(cpu_ns "$pid")" t0="$(now_ns)"
+sleep 10
+c1="$(cpu_ns "$pid")" t1="$(now_ns)"
+hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+tmux -S "$sock" send-keys Escape
+wait_end "$pid" 5 || echo "zerotik did not end on Esc"
+awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" \
+  'BEGIN { printf "CPU time: %.1f ms in %.2f s = %.3f %% of one core (goal < 0.5 %%)\n", c / 1e6, t / 1e9, 100 * c / t }'
+echo "peak memory (VmHWM): $hwm"
+
+echo
+echo "-- delay from each clock second to the display, and from Esc to the restored screen"
+pid="$(start strace -ttt -e trace=read,write -s 64 -o "$work/trace" "$zerotik" 0 30)"
+sleep 6.5
+tmux -S "$sock" send-keys Escape
+wait_end "$pid" 5 || echo "zerotik did not end on Esc"
+# The program's clock is the local time of day, stepping 1193182 / 65536 times
+# a second; its second changes at the first step whose reading, in whole
+# hundredths, reaches the new second.
+tz="$(date +%z)"
+offset=$(( (${tz:0:1}1) * (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) ))
+awk -v offset="$offset" '
+  function tick_len() { return 65536 / 1193182 }
+  # Start (seconds of the day) of the clock second that holds time of day t.
+  function second_start(t,   tick, hs, sec, first) {
+    tick = int(t / tick_len())
+    hs = int(tick * 6553600 / 1193182)
+    sec = int(hs / 100)
+    first = sec * 100 * 1193182 / 6553600
+    if (first > int(first)) first = int(first) + 1
+    return first * tick_len()
+  }
+  $2 ~ /^write\(/ && /\\342\\226\\210/ {
+    t = $1 + offset; t -= int(t / 86400) * 86400
+    n++
+    if (n > 1) {  # the first write is the start, at no clock second
+      d = (t - second_start(t)) * 1000
+      sum += d; if (d > max) max = d
+      count++
+    }
+  }
+  $2 ~ /^read\(/ && /"\\33"/ { esc = $1 }
+  $2 ~ /^write\(/ && /\\33\[\?1049l/ && esc { restored = $1 }
+  END {
+    if (count) printf "display change after the clock second: mean %.2f ms, max %.2f ms over %d seconds\n", sum / count, max, count
+    else print "display changes: none seen"
+    if (esc && restored) printf "Esc read to restored screen written: %.1f ms\n", (restored - esc) * 1000
+    else print "Esc to restored screen: not seen"
+  }' "$work/trace"
+
+# Prints the tones in the captured audio: start (s), length (ms), frequency (Hz).
+tones() {
+  od -An -v -t d2 -w2 "$work/audio.raw" | awk -v rate="$rate" '
+    function finish() {
+      if (on) printf "%.4f %.1f %.1f\n", start / rate, (last - start + 1) * 1000 / rate, crossings / 2 / ((last - start + 1) / rate)
+      on = 0
+    }
+    {
+      s = $1 + 0
+      if (s != 0) {
+        if (!on) { on = 1; start = NR - 1; crossings = 0; sign = s > 0 }
+        else if ((s > 0) != sign) { crossings++; sign = s > 0 }
+        last = NR - 1
+      } else if (on && NR - 1 - last > rate / 1000) finish()
+    }
+    END { finish() }'
+}
+
+echo
+echo "-- alarm 1 from the captured audio"
+rm -f "$work/audio.raw"
+pid="$(start "$zerotik" 0 0)"
+wait_end "$pid" 30 || echo "alarm 1 did not end by itself"
+if [ -s "$work/audio.raw" ]; then
+  tones >"$work/alarm1"
+  awk '
+    { start[NR] = $1; len[NR] = $2; hz[NR] = $3 }
+    END {
+      n = NR
+      printf "beeps: %d (designed 40)\n", n
+      for (i = 1; i < n; i++) { l += len[i]; if (len[i] < lmin || i == 1) lmin = len[i]; if (len[i] > lmax) lmax = len[i] }
+      for (i = 2; i <= n; i++) p += start[i] - start[i - 1]
+      for (i = 1; i <= n; i++) { f += hz[i]; if (hz[i] < fmin || i == 1) fmin = hz[i]; if (hz[i] > fmax) fmax = hz[i] }
+      if (n > 1) printf "beep length: mean %.1f ms (%.1f to %.1f; designed 3 steps = 164.8 ms), last %.1f ms (1 step = 54.9 ms)\n", l / (n - 1), lmin, lmax, len[n]
+      if (n > 1) printf "beep period: mean %.1f ms (designed 5 steps = 274.6 ms)\n", p / (n - 1) * 1000
+      printf "frequency: mean %.1f Hz (%.1f to %.1f; designed 400)\n", f / n, fmin, fmax
+      printf "first beep start to last beep end: %.3f s (designed 196 steps = 10.77 s)\n", start[n] - start[1] + len[n] / 1000
+    }' "$work/alarm1"
+else
+  echo "no audio captured (no ALSA speaker?)"
+fi
+
+echo
+echo "-- melody of alarm 3 from the captured audio"
+rm -f "$work/audio.raw"
+pid="$(start "$zerotik" 0 0 /m3)"
+sleep 2.5
+tmux -S "$sock" send-keys Escape
+wait_end "$pid" 10 || echo "alarm 3 did not end on Esc"
+if [ -s "$work/audio.raw" ]; then
+  tones >"$work/melody"
+  awk '
+    BEGIN { split("261 329 392 440 466 440 392 293 370 440 493 523 493 440", fz, " ")
+            split("200 200 200 200 200 100 200 200 200 200 200 200 100 200", ms, " ") }
+    { start[NR] = $1; len[NR] = $2; hz[NR] = $3 }
+    END {
+      printf "notes: %d (designed 14)\n", NR
+      for (i = 1; i <= NR && i <= 14; i++) {
+        dl = len[i] - ms[i]; df = hz[i] - fz[i]
+        if (dl < 0) dl = -dl; if (df < 0) df = -df
+        if (dl > maxdl) maxdl = dl; if (df > maxdf) maxdf = df
+      }
+      printf "largest deviation: length %.1f ms, frequency %.1f Hz\n", maxdl, maxdf
+      if (NR) printf "first note start to last note end: %.3f s (designed 3.080 - 0.020 = 3.060 s)\n", start[NR] - start[1] + len[NR] / 1000
+    }' "$work/melody"
+else
+  echo "no audio captured (no ALSA speaker?)"
+fi

@@ -1,0 +1,105 @@
+// zerotik as built, on a pseudo-terminal of its own: the help, Esc giving the
+// user's screen back, and the alarm's end leaving the final display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/cp437.h"
+#include "tests/support/pty_program.h"
+#include "tests/timer/timer_rig.h"
+
+namespace {
+
+// The emulated terminal's screen as a TextScreen (default colours as light grey
+// on black), so that the big display can be read back.
+TextScreen AsTextScreen(const EmulatedTerminal& t) {
+  TextScreen s;
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x) {
+      const int code = UnicodeToCp437(t.CharAt(x, y));
+      const int fg = t.Foreground(x, y), bg = t.Background(x, y);
+      CellAt(s, x, y) = Cell{static_cast<uint8_t>(code < 0 ? '?' : code),
+                             static_cast<uint8_t>((bg < 0 ? 0 : bg) * 16 + (fg < 0 ? 7 : fg))};
+    }
+  return s;
+}
+
+// A private directory with an ALSA configuration that plays nothing, so that
+// no test sounds on the machine's speakers.
+class ZerotikEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zerotik-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type null }\n";
+    options_.env = {"ALSA_CONFIG_PATH=" + dir_ + "/asound.conf"};
+  }
+  void TearDown() override {
+    unlink((dir_ + "/asound.conf").c_str());
+    rmdir(dir_.c_str());
+  }
+
+  // Runs zerotik from a shell that has written two lines on the user's screen first.
+  std::unique_ptr<PtyProgram> StartAfterUserText(const std::string& args) {
+    return std::make_unique<PtyProgram>(
+        "/bin/sh", std::vector<std::string>{"-c", "printf 'hello\\nworld'; exec " ZEROTIK_PATH " " + args}, options_);
+  }
+
+  std::string dir_;
+  PtyOptions options_;
+};
+
+TEST_F(ZerotikEndToEnd, HelpInLightGreen) {
+  PtyProgram p(ZEROTIK_PATH, {}, options_);
+  const ProgramEnd end = p.WaitExit();
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
+  EXPECT_NE(p.Screen().ScreenText().find("A simple countdown timer. Selection of end sounds:"), std::string::npos)
+      << p.Screen().ScreenText();
+  EXPECT_NE(p.Screen().ScreenText().find("   Melody number X [1..4] \u2500\u2518"), std::string::npos);
+  EXPECT_EQ(p.Screen().Foreground(1, 2), 10) << "the banner's first letter";
+  EXPECT_FALSE(p.Screen().OnAlternateScreen());
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+}
+
+TEST_F(ZerotikEndToEnd, EscGivesTheUserScreenBack) {
+  auto p = StartAfterUserText("0 30");
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:29"; }, 20'000))
+      << p->Screen().ScreenText();
+  EXPECT_TRUE(p->Screen().OnAlternateScreen());
+  EXPECT_EQ(ReadBigTime(AsTextScreen(p->Screen())).colour, 14) << "yellow";
+  p->Write("\x1B");
+  const ProgramEnd end = p->WaitExit();
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(p->Screen().OnAlternateScreen());
+  EXPECT_EQ(p->Screen().RowText(1), "hello");
+  EXPECT_EQ(p->Screen().RowText(2), "world");
+  EXPECT_EQ(p->Screen().CursorX(), 6);
+  EXPECT_EQ(p->Screen().CursorY(), 2);
+  EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
+}
+
+// Alarm 1 ends by itself after about 11 s; the light-green display stays on
+// the normal screen with the cursor below it.
+TEST_F(ZerotikEndToEnd, AlarmEndLeavesTheFinalDisplay) {
+  auto p = StartAfterUserText("0 0");
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).colour == 12; }, 20'000))
+      << "the alarm's light red";
+  const ProgramEnd end = p->WaitExit(60'000);
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(p->Screen().OnAlternateScreen());
+  EXPECT_EQ(ReadBigTime(AsTextScreen(p->Screen())), (BigTimeReading{"00:00:00", 10}));
+  EXPECT_EQ(p->Screen().RowText(1), "") << "the user's screen stays replaced";
+  EXPECT_EQ(p->Screen().CursorY(), 17);
+  EXPECT_EQ(p->Screen().CursorX(), 1);
+  EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
+}
+
+}  // namespace
