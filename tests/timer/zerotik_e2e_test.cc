@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,54 @@ TEST_F(ZerotikEndToEnd, EscGivesTheUserScreenBack) {
   EXPECT_EQ(p->Screen().CursorX(), 6);
   EXPECT_EQ(p->Screen().CursorY(), 2);
   EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
+}
+
+// Ctrl-C, SIGTERM and a hang-up's SIGHUP end the count-down by that signal,
+// and the user's screen comes back as Esc would give it.
+TEST_F(ZerotikEndToEnd, SignalsGiveTheUserScreenBack) {
+  const struct {
+    const char* name;
+    int signal;
+    bool typed;  // Ctrl-C on the keyboard, else sent from outside
+  } cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
+  for (const auto& c : cases) {
+    auto p = StartAfterUserText("0 30");
+    ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000))
+        << c.name;
+    if (c.typed)
+      p->Write("\x03");
+    else
+      p->Signal(c.signal);
+    const ProgramEnd end = p->WaitExit();
+    EXPECT_FALSE(end.timedOut) << c.name;
+    EXPECT_TRUE(end.signaled ? end.signal == c.signal : end.exited) << c.name;
+    EXPECT_FALSE(p->Screen().OnAlternateScreen()) << c.name;
+    EXPECT_EQ(p->Screen().RowText(1), "hello") << c.name;
+    EXPECT_EQ(p->Screen().RowText(2), "world") << c.name;
+    EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode())) << c.name;
+  }
+}
+
+// Ctrl-Z gives the user's screen back while stopped; fg brings the count-down
+// back, redrawn and still counting.
+TEST_F(ZerotikEndToEnd, SuspendAndResume) {
+  auto p = StartAfterUserText("0 30");
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000));
+  p->Write("\x1A");
+  ASSERT_TRUE(p->WaitStopped(true));
+  p->Pump(100);
+  EXPECT_FALSE(p->Screen().OnAlternateScreen());
+  EXPECT_EQ(p->Screen().RowText(1), "hello");
+  p->Signal(SIGCONT);
+  ASSERT_TRUE(p->WaitStopped(false));
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) {
+    const std::string text = ReadBigTime(AsTextScreen(t)).text;
+    return t.OnAlternateScreen() && text.size() == 8 && text < "00:00:30" && text.find('?') == std::string::npos;
+  }, 20'000)) << p->Screen().ScreenText();
+  p->Write("\x1B");
+  const ProgramEnd end = p->WaitExit();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  EXPECT_EQ(p->Screen().RowText(2), "world");
 }
 
 // Alarm 1 ends by itself after about 11 s; the light-green display stays on
