@@ -39,9 +39,11 @@ void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, 
     if (elapsed <= 0 && !KeyPressed(con)) continue;
 
     const int32_t left = (60 * minutes + seconds) - elapsed;
-    if (left < 0) SoundAlarm(con, selection);
-
-    const int32_t hoursLeft = left / 3600, minutesLeft = left % 3600 / 60, secondsLeft = left % 60;
+    // Normally the display already shows 00:00:00 when the time has run out;
+    // after a suspended process or a sleeping machine it is brought there
+    // first, as the alarm recolours the display without erasing it.
+    const int32_t shown = left < 0 ? 0 : left;
+    const int32_t hoursLeft = shown / 3600, minutesLeft = shown % 3600 / 60, secondsLeft = shown % 60;
     const int32_t fresh[6] = {secondsLeft % 10, secondsLeft / 10, minutesLeft % 10,
                               minutesLeft / 10, hoursLeft % 10,   hoursLeft / 10 % 10};
     for (int i = 0; i < 6; ++i) {
@@ -49,6 +51,7 @@ void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, 
       ReplaceBigDigit(con.screen, static_cast<int16_t>(TimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
       slots[i].shown = fresh[i];
     }
+    if (left < 0) SoundAlarm(con, selection);
 
     if (KeyPressed(con) && ReadKey(con) == kKeyEsc) return;
   }

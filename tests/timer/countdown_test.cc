@@ -103,6 +103,18 @@ TEST(CountDown, MidnightMissedWhileAsleep) {
   EXPECT_EQ(ClockSecond(alarm.atMicros), 21) << "00:00:21: 31 s after 23:59:50";
 }
 
+// A count-down that wakes after its time has run out (suspended, or the
+// machine asleep) goes straight to the alarm, with a clean 00:00:00.
+TEST(CountDown, WakingAfterTheEndSoundsTheAlarm) {
+  TimerRig rig(At(8, 0, 0, 200'000));
+  rig.keys.jumpAt = At(8, 0, 5, 500'000);
+  rig.keys.jumpMicros = 60 * kMicrosPerSecond;
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+  std::vector<BigTimeReading> expected = CountFrom(30);
+  expected.resize(6);  // 30 to 25
+  EXPECT_EQ(Readings(rig.terminal), Then(expected, kAlarmColours));
+}
+
 // Esc stops the count-down within a clock step and gives the user's screen
 // back; no tone ever sounded.
 TEST(CountDown, EscStopsAndGivesTheScreenBack) {
