@@ -3,9 +3,13 @@
 // screen must be as they were.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "tests/platform/audio_capture.h"
 #include "tests/support/pty_program.h"
 
 namespace {
@@ -209,3 +213,105 @@ TEST(TerminalSession, StreamBeforeTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last 4 ms of what the speaker played are silent.
+bool EndsSilent(const std::vector<int16_t>& s) {
+  if (s.size() < 192) return false;
+  for (size_t i = s.size() - 192; i < s.size(); ++i)
+    if (s[i] != 0) return false;
+  return true;
+}
+
+bool HasTone(const std::vector<int16_t>& s, size_t from, unsigned hertz) {
+  if (s.size() <= from) return false;
+  const Segment seg = FindSegment(s, from, s.size(), hertz);
+  return seg.end - seg.begin > 48'000 / 20 && std::abs(seg.hertz - hertz) < 1;
+}
+
+// The probe with a real speaker, into the captured sound.
+PtyOptions Sounding(const AudioCapture& capture) {
+  PtyOptions options;
+  options.env = {"PROBE_SPEAKER=1", "ALSA_CONFIG_PATH=" + capture.ConfigPath()};
+  return options;
+}
+
+void StartTone(PtyProgram& p) {
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.Write("t");
+  ASSERT_TRUE(p.WaitForText("key 116"));
+  p.Pump(150);
+}
+
+}  // namespace
+
+// The sound card's tone stops with the program, however it ends.
+TEST(TerminalSession, ToneOffOnEveryWayOut) {
+  for (const Ending& e : kEndings) {
+    if (e.endSignal == SIGSEGV || e.endSignal == SIGABRT) continue;  // the process dies; with it its sound
+    AudioCapture capture;
+    PtyProgram p = StartProbe("alt", Sounding(capture));
+    StartTone(p);
+    End(p, e);
+    ExpectEnd(p.WaitExit(), e, e.label);
+    const std::vector<int16_t> samples = capture.Samples();
+    EXPECT_TRUE(HasTone(samples, 0, 440)) << e.label;
+    EXPECT_TRUE(EndsSilent(samples)) << e.label;
+  }
+}
+
+// Ctrl-Z silences the tone while the program is stopped; fg brings it back.
+TEST(TerminalSession, ToneHeldWhileStopped) {
+  AudioCapture capture;
+  PtyProgram p = StartProbe("alt", Sounding(capture));
+  StartTone(p);
+  p.Write("\x1A");
+  ASSERT_TRUE(p.WaitStopped(true));
+  p.Pump(300);
+  p.Signal(SIGCONT);
+  ASSERT_TRUE(p.WaitStopped(false));
+  p.Pump(200);
+  p.Write("q");
+  EXPECT_TRUE(p.WaitExit().exited);
+  // The tone, silence from the stop on, the tone again, silence at the end.
+  const std::vector<int16_t> s = capture.Samples();
+  std::vector<std::pair<size_t, size_t>> tones;  // runs without a silent sample
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i;
+    while (j < s.size() && (s[j] == 0) == (s[i] == 0)) ++j;
+    if (s[i] != 0) tones.emplace_back(i, j);
+    i = j;
+  }
+  ASSERT_EQ(tones.size(), 2u);
+  EXPECT_GE(tones[1].first - tones[0].second, 192u);  // 4 ms or more of silence
+  EXPECT_NEAR(FindSegment(s, tones[0].first, tones[0].second, 440).hertz, 440, 1);
+  EXPECT_NEAR(FindSegment(s, tones[1].first, tones[1].second, 440).hertz, 440, 1);
+  EXPECT_TRUE(EndsSilent(s));
+}
+
+// Without a sound device the terminal's bell rings once at each tone start.
+TEST(TerminalSession, BellWhenThereIsNoSoundDevice) {
+  char dir[] = "/tmp/no-sound-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string config = std::string(dir) + "/asound.conf";
+  std::ofstream(config) << "# no devices at all\n";
+  PtyOptions options;
+  options.env = {"PROBE_SPEAKER=1", "ALSA_CONFIG_PATH=" + config};
+  PtyProgram p = StartProbe("alt", options);
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.Write("t");
+  ASSERT_TRUE(p.WaitForText("key 116 #1"));
+  p.Write("t");  // already on: no new start
+  ASSERT_TRUE(p.WaitForText("key 116 #2"));
+  EXPECT_EQ(p.Screen().Bells(), 1);
+  p.Write("o");
+  ASSERT_TRUE(p.WaitForText("key 111 #3"));
+  p.Write("t");
+  ASSERT_TRUE(p.WaitForText("key 116 #4"));
+  EXPECT_EQ(p.Screen().Bells(), 2);
+  EXPECT_EQ(p.Screen().ScreenText().find("ALSA"), std::string::npos);  // libasound kept quiet
+  p.Write("q");
+  EXPECT_TRUE(p.WaitExit().exited);
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,29 @@
+// Sound captured in tests: an ALSA configuration, in a fresh directory, whose
+// "default" device writes its samples (16-bit mono at the speaker's rate) to a
+// file; and the analysis of those samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AudioCapture {
+ public:
+  AudioCapture();  // sets ALSA_CONFIG_PATH for this process
+  ~AudioCapture();
+  std::vector<int16_t> Samples() const;
+  const std::string& ConfigPath() const { return config_; }
+
+ private:
+  std::string dir_, config_, file_;
+};
+
+// A stretch of samples in one state: silence (hertz 0) or a square wave.
+struct Segment {
+  size_t begin = 0, end = 0;  // [begin, end)
+  double hertz = 0;           // measured from the wave's rising edges
+};
+
+// The stretch of state `hertz` found between the samples from and to: where it
+// starts and ends, and its frequency.
+Segment FindSegment(const std::vector<int16_t>& samples, size_t from, size_t to, unsigned hertz);
