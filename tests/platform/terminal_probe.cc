@@ -5,6 +5,8 @@
 //   q: returns 0   e: ProgramExit 3   x: throws   s: segfault   a: abort
 //   t: tone on (440 Hz)   o: tone off   w: waits 300 ms, then "waited"
 #include <cstdlib>
+
+#include <sys/mman.h>
 #include <stdexcept>
 #include <string>
 
@@ -33,8 +35,9 @@ int Probe(Console& con, const std::vector<std::string>& args) {
       case 'e': throw ProgramExit{3};
       case 'x': throw std::runtime_error("probe failure");
       case 's': {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A real fault (not undefined behaviour that a sanitizer would stop first).
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
         break;
       }
       case 'a': std::abort();

@@ -83,7 +83,8 @@ TEST(TerminalSession, AlternateScreenRestoredOnEveryWayOut) {
     EXPECT_EQ(p.Screen().RowText(1), "user line") << e.label;
     EXPECT_EQ(p.Screen().RowText(2).substr(0, 7), "green $") << e.label;
     EXPECT_EQ(p.Screen().Foreground(1, 2), 2) << e.label;
-    if (std::string(e.label) != "uncaught exception") {  // that one's report follows on the user's screen
+    // After a failure its report (the runtime's, a sanitizer's) may follow on the user's screen.
+    if (e.endSignal != SIGABRT && e.endSignal != SIGSEGV) {
       EXPECT_EQ(p.Screen().RowText(2), "green $") << e.label;
       EXPECT_EQ(p.Screen().CursorX(), 9) << e.label;
       EXPECT_EQ(p.Screen().CursorY(), 2) << e.label;
