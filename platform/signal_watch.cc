@@ -87,7 +87,11 @@ void WatchSignals() {
   note.sa_handler = NoteSignal;
   sigfillset(&note.sa_mask);
   note.sa_flags = 0;  // no SA_RESTART: a blocked read or write returns, so the note is seen
-  for (const int sig : kNoteSignals) sigaction(sig, &note, &previous[sig]);
+  for (const int sig : kNoteSignals) {
+    sigaction(sig, &note, &previous[sig]);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (previous[sig].sa_handler == SIG_IGN && sig != SIGWINCH && sig != SIGCONT) sigaction(sig, &previous[sig], nullptr);
+  }
 
   // A stack of its own, so that a crash by stack overflow can still restore.
   static char altStack[64 * 1024];

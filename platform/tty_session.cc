@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -93,6 +94,9 @@ void TtySession::UpdateSize() {
 }
 
 void TtySession::WriteAll(std::string_view bytes) {
+  // Called from a destructor while an exception unwinds, it must not throw:
+  // it gives up quietly instead.
+  const bool unwinding = std::uncaught_exceptions() > 0;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
@@ -102,7 +106,7 @@ void TtySession::WriteAll(std::string_view bytes) {
       // An ending signal ends now; the others wait for the next wait, as a
       // redraw in the middle of this write would mix the two.
       const ArrivedSignals a = TakeSignals();
-      if (a.ending) throw Interrupted{a.ending};
+      if (a.ending && !unwinding) throw Interrupted{a.ending};
       deferred_.suspend |= a.suspend;
       deferred_.continued |= a.continued;
       deferred_.resized |= a.resized;
@@ -110,6 +114,7 @@ void TtySession::WriteAll(std::string_view bytes) {
       pollfd p{fd_, POLLOUT, 0};
       poll(&p, 1, 100);
     } else {
+      if (unwinding) return;
       throw TerminalHangUp{};
     }
   }

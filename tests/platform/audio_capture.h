@@ -13,6 +13,7 @@ class AudioCapture {
   ~AudioCapture();
   std::vector<int16_t> Samples() const;
   const std::string& ConfigPath() const { return config_; }
+  const std::string& FilePath() const { return file_; }
 
  private:
   std::string dir_, config_, file_;

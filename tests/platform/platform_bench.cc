@@ -1,0 +1,116 @@
+// Figures for bench/platform.sh: the bytes the renderer sends for a full draw
+// of the timer's display and for one changed big digit, and the latency of
+// tone on and off, measured in the sound that ALSA's file plugin captures.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/alsa_speaker.h"
+#include "platform/screen_render.h"
+#include "tests/platform/audio_capture.h"
+
+namespace {
+
+// The 8 x 8 shapes of the characters the display below uses.
+struct Glyph {
+  char ch;
+  uint8_t rows[8];
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {0x7C, 0xC6, 0xCE, 0xDE, 0xF6, 0xE6, 0x7C, 0x00}}, {'4', {0x1C, 0x3C, 0x6C, 0xCC, 0xFE, 0x0C, 0x1E, 0x00}},
+    {'8', {0x78, 0xCC, 0xCC, 0x78, 0xCC, 0xCC, 0x78, 0x00}}, {'9', {0x78, 0xCC, 0xCC, 0x7C, 0x0C, 0x18, 0x70, 0x00}},
+    {':', {0x00, 0x30, 0x30, 0x00, 0x00, 0x30, 0x30, 0x00}},
+};
+
+void DrawBig(TextScreen& s, int column, char ch, uint8_t attr) {
+  for (const Glyph& g : kGlyphs) {
+    if (g.ch != ch) continue;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (g.rows[y] & (0x80 >> x)) CellAt(s, column + x, 9 + y) = Cell{0xDB, attr};
+  }
+}
+
+void ScreenFigures() {
+  TextScreen before;
+  ResetTextMode(before);
+  const std::string text = "00:04:59";
+  for (size_t i = 0; i < text.size(); ++i) DrawBig(before, 8 + 8 * static_cast<int>(i), text[i], 0x0E);
+  TextScreen after = before;
+  DrawBig(after, 64, '9', 0x00);  // the old digit blacked out, the new one drawn
+  DrawBig(after, 64, '8', 0x0E);
+  for (const bool utf8 : {true, false}) {
+    const char* charset = utf8 ? "UTF-8" : "8-bit";
+    std::printf("full draw of 00:04:59 (%s): %zu bytes\n", charset, RenderAll(before, utf8, {}).size());
+    std::printf("one changed digit, 9 to 8 (%s): %zu bytes\n", charset, RenderChanges(before, after, utf8, {}).size());
+  }
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+void ToneFigures() {
+  AudioCapture capture;
+  std::unique_ptr<AlsaSpeaker> speaker = AlsaSpeaker::Open();
+  if (!speaker) {
+    std::printf("tone latency: no ALSA device could be opened\n");
+    return;
+  }
+  const std::string file = capture.FilePath();
+  const int64_t start = speaker->StartMicros();
+  auto sampleOf = [&](int64_t micros) { return (micros - start) * AlsaSpeaker::kRate / 1'000'000; };
+  struct Change {
+    bool on;
+    int64_t asked, out;  // when asked for; when its first sample had reached the file
+  };
+  std::vector<Change> changes;
+  for (int i = 0; i < 20; ++i) {
+    const bool on = i % 2 == 0;
+    const int64_t asked = SteadyMicros();
+    if (on)
+      speaker->ToneOn(440);
+    else
+      speaker->ToneOff();
+    const off_t needed = (sampleOf(asked) + 1) * 2;
+    while (FileSize(file) < needed && SteadyMicros() - asked < 1'000'000)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    changes.push_back({on, asked, SteadyMicros()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(on ? 120 : 80));
+  }
+  speaker.reset();
+  const std::vector<int16_t> samples = capture.Samples();
+  for (const bool on : {true, false}) {
+    double worstOut = 0, sumOut = 0, worstEdge = 0;
+    int n = 0;
+    for (const Change& c : changes) {
+      if (c.on != on) continue;
+      const double out = static_cast<double>(c.out - c.asked) / 1000;
+      worstOut = std::max(worstOut, out);
+      sumOut += out;
+      ++n;
+      // Where the change shows in the audio, against the sample of the moment it was asked for.
+      const int64_t expected = sampleOf(c.asked);
+      int64_t edge = std::max<int64_t>(0, expected - 480);
+      while (edge < static_cast<int64_t>(samples.size()) - 1 && edge < expected + 4800 &&
+             ((samples[static_cast<size_t>(edge)] != 0) != on))
+        ++edge;
+      worstEdge = std::max(worstEdge, std::abs(static_cast<double>(edge - expected)) * 1000 / AlsaSpeaker::kRate);
+    }
+    std::printf("tone %s: in the audio within %.3f ms of the moment asked for; in the file %.1f ms after it (mean), "
+                "%.1f ms (worst), the device's 20 ms buffer included\n",
+                on ? "on " : "off", worstEdge, sumOut / n, worstOut);
+  }
+}
+
+}  // namespace
+
+int main() {
+  ScreenFigures();
+  ToneFigures();
+}
