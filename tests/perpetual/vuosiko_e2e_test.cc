@@ -1,0 +1,199 @@
+// vuosiko as built, on a pseudo-terminal of its own: one whole dialogue as a
+// user's terminal shows it, the command line's texts at the cursor, and the
+// terminal given back on every way out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_program.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kYellow = 14, kRed = 4, kBlack = 0;
+const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
+const std::string kPromptShown = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)?";  // as the screen's text, without its trailing blank
+
+// Today's date as the closing line writes it, from this process's local clock.
+std::string LocalDateText() {
+  static const char* const weekdays[] = {"Su", "Ma", "Ti", "Ke", "To", "Pe", "La"};
+  static const char* const months[] = {"Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu", "Toukokuu", "Kesäkuu",
+                                       "Heinäkuu", "Elokuu",   "Syyskuu",   "Lokakuu",  "Marraskuu", "Joulukuu"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::string(weekdays[local.tm_wday]) + "-" + std::to_string(local.tm_mday) + "-" + months[local.tm_mon] +
+         "-" + std::to_string(local.tm_year + 1900);
+}
+
+double SecondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
+
+// The whole dialogue: a refused date, the month, a refused answer and the
+// end, checked on the emulated screen after each step.
+TEST(VuosikoEndToEnd, WholeDialogue) {
+  const Steady::time_point started = Steady::now();
+  PtyProgram p(VUOSIKO_PATH, {});
+  ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
+  const Steady::time_point prompted = Steady::now();
+  const EmulatedTerminal& t = p.Screen();
+  EXPECT_FALSE(t.OnAlternateScreen());
+  EXPECT_EQ(t.RowText(2).substr(0, 28), "            VUOSIKO, Ver 1.4");
+  std::string rule;
+  for (int i = 0; i < 80; ++i) rule += "\u2550";  // the double line
+  EXPECT_EQ(t.RowText(4), rule);
+  EXPECT_EQ(t.RowText(6), kPromptShown);
+  for (const auto& [x, y] : {std::pair{13, 2}, std::pair{1, 4}, std::pair{80, 4}, std::pair{1, 6}}) {
+    EXPECT_EQ(t.Foreground(x, y), kYellow) << x << "," << y;
+    EXPECT_EQ(t.Background(x, y), kBlack) << x << "," << y;
+  }
+  EXPECT_EQ(t.CursorX(), 30);
+  EXPECT_EQ(t.CursorY(), 6);
+
+  p.Write("24121987x\r");
+  ASSERT_TRUE(p.WaitForText("VIRHE PITUUDESSA")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(6), kPrompt + "24121987x");
+  EXPECT_EQ(t.RowText(7), "VIRHE PITUUDESSA, kirjoita esimerkiksi 241287 tai 24121987 tai 100888");
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& s) { return s.RowText(8) == kPromptShown; }));
+  EXPECT_EQ(t.Bells(), 1);
+
+  p.Write("241287\r");
+  ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << t.ScreenText();
+  const std::vector<std::string> month = {
+      "                             Joulukuu 1987",
+      "",
+      "                    su   ma   ti   ke   to   pe   la",
+      "",
+      "                               1    2    3    4    5",
+      "",
+      "                     6    7    8    9   10   11   12",
+      "",
+      "                    13   14   15   16   17   18   19",
+      "",
+      "                    20   21   22   23   24*  25   26",
+      "",
+      "                    27   28   29   30   31",
+      "",
+      "",
+      "",
+      "UUDELLEEN (K,e)?",
+  };
+  for (size_t i = 0; i < month.size(); ++i) EXPECT_EQ(t.RowText(6 + static_cast<int>(i)), month[i]) << "row " << 6 + i;
+  const struct {
+    int x, y, colour;
+  } colours[] = {{21, 8, kRed},     {26, 8, kYellow},  {22, 12, kRed},    {27, 12, kYellow}, {41, 16, kYellow},
+                 {43, 16, kYellow}, {46, 16, kRed},    {52, 16, kRed},    {21, 18, kRed},    {30, 6, kYellow}};
+  for (const auto& c : colours) {
+    EXPECT_EQ(t.Foreground(c.x, c.y), c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(t.Background(c.x, c.y), kBlack) << c.x << "," << c.y;
+  }
+
+  // "kyllä" typed in UTF-8 is five characters, and refused.
+  p.Write("kyll\xC3\xA4\r");
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& s) { return s.RowText(23) == "UUDELLEEN (K,e)?"; })) << t.ScreenText();
+  EXPECT_EQ(t.RowText(22), "UUDELLEEN (K,e)? kyllä");
+  EXPECT_EQ(t.Bells(), 2);
+
+  p.Write("e\r");
+  const Steady::time_point answered = Steady::now();
+  const ProgramEnd end = p.WaitExit();
+  const double total = SecondsSince(started);
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
+
+  // The closing line stays on the normal screen, the cursor below it, the
+  // terminal's mode and colours as before.
+  EXPECT_FALSE(t.OnAlternateScreen());
+  EXPECT_EQ(t.RowText(6), month[0]);
+  EXPECT_EQ(t.RowText(22), "UUDELLEEN (K,e)? kyllä");
+  const std::string closing = t.RowText(23);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(closing, m,
+                               std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.(\d\d)   PÄIVÄYS: (\S+) \d{1,2}:\d\d:\d\d)")))
+      << closing;
+  const double shown = std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) + std::stoi(m[4]) / 100.0;
+  EXPECT_LE(shown, total + 0.02) << closing;
+  EXPECT_GE(shown, std::chrono::duration<double>(answered - prompted).count() - 0.02) << closing;
+  EXPECT_EQ(m[5], LocalDateText()) << "(fails only if the date changed during the test)";
+  EXPECT_EQ(t.RowText(24), "");
+  EXPECT_EQ(t.CursorX(), 1);
+  EXPECT_EQ(t.CursorY(), 24);
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  const std::string& out = p.Output();
+  EXPECT_EQ(out.substr(out.rfind("\x1B[")), "\x1B[0m") << "the colours are reset at the end";
+}
+
+// "?" and the usage are written at the cursor, below what the user's screen
+// already shows. Without UTF-8 the letters ä and ö (codes 132 and 148, the
+// range of 8-bit control codes) must not reach the terminal as they are.
+TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
+  const struct {
+    std::string args;
+    bool utf8;
+    std::vector<std::string> rows;  // rows 1 to 4
+    std::string bytes;              // to be found in the output as written
+  } cases[] = {
+      {"'?'", true, {"hello", "VUOSIKO (Ver 1.4)", "Ikikalenteri (Calendar of any month in Finnish.)", ""}, ""},
+      {"'/?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K\xC3\xA4ytt\xC3\xB6"},
+      {"'?' '?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
+      {"x", false, {"hello", "K?ytt?: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K?ytt?: VUOSIKO"},
+  };
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.utf8 = c.utf8;
+    PtyProgram p("/bin/sh", {"-c", "printf hello; exec " VUOSIKO_PATH " " + c.args}, options);
+    const ProgramEnd end = p.WaitExit();
+    ASSERT_TRUE(end.exited) << c.args;
+    EXPECT_EQ(end.code, 0) << c.args;
+    const EmulatedTerminal& t = p.Screen();
+    for (int y = 1; y <= 4; ++y)
+      EXPECT_EQ(t.RowText(y), c.rows[static_cast<size_t>(y - 1)]) << c.args << ", row " << y;
+    if (!c.utf8) {
+      for (const char ch : p.Output()) {
+        EXPECT_FALSE(static_cast<unsigned char>(ch) >= 128 && static_cast<unsigned char>(ch) < 160) << c.args;
+      }
+    }
+    EXPECT_EQ(t.CursorY(), 4) << c.args;
+    EXPECT_EQ(t.CursorX(), 1) << c.args;
+    EXPECT_EQ(p.Output().find("\x1B[2J"), std::string::npos) << c.args << ": the screen was cleared";
+    EXPECT_FALSE(t.OnAlternateScreen());
+    if (!c.bytes.empty()) {
+      EXPECT_NE(p.Output().find(c.bytes), std::string::npos) << c.args;
+    }
+    EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << c.args;
+  }
+}
+
+// Ctrl-C, a termination signal and a hang-up at the date prompt end the
+// program at once; nothing is left running and the terminal's mode is back.
+TEST(VuosikoEndToEnd, WaysOutFromThePrompt) {
+  enum Way { kCtrlC, kTerm, kHangUp };
+  for (const Way way : {kCtrlC, kTerm, kHangUp}) {
+    PtyProgram p(VUOSIKO_PATH, {});
+    ASSERT_TRUE(p.WaitForText(kPromptShown)) << way;
+    p.Write("2412");
+    ASSERT_TRUE(p.WaitForText(kPrompt + "2412")) << way;
+    if (way == kCtrlC) p.Write("\x03");
+    if (way == kTerm) p.Signal(SIGTERM);
+    if (way == kHangUp) p.HangUp();
+    const ProgramEnd end = p.WaitExit();
+    EXPECT_FALSE(end.timedOut) << way;
+    if (way == kCtrlC) {
+      EXPECT_TRUE(end.signaled && end.signal == SIGINT) << way;
+    }
+    if (way == kTerm) {
+      EXPECT_TRUE(end.signaled && end.signal == SIGTERM) << way;
+    }
+    if (way != kHangUp) {
+      EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << way;
+      EXPECT_EQ(p.Output().substr(p.Output().rfind("\x1B[")), "\x1B[0m") << way;
+    }
+  }
+}
+
+}  // namespace
