@@ -108,15 +108,22 @@ awk -v offset="$offset" '
 # Prints the tones in the captured audio: start (s), length (ms), frequency (Hz).
 tones() {
   od -An -v -t d2 -w2 "$work/audio.raw" | awk -v rate="$rate" '
-    function finish() {
-      if (on) printf "%.4f %.1f %.1f\n", start / rate, (last - start + 1) * 1000 / rate, crossings / 2 / ((last - start + 1) / rate)
+    # Frequency: half periods between the first and the last sign change.
+    function finish(   f) {
+      f = 0
+      if (crossings > 1) f = (crossings - 1) / 2 / ((lastc - firstc) / rate)
+      if (on) printf "%.4f %.1f %.1f\n", start / rate, (last - start + 1) * 1000 / rate, f
       on = 0
     }
     {
       s = $1 + 0
       if (s != 0) {
         if (!on) { on = 1; start = NR - 1; crossings = 0; sign = s > 0 }
-        else if ((s > 0) != sign) { crossings++; sign = s > 0 }
+        else if ((s > 0) != sign) {
+          crossings++; sign = s > 0
+          if (crossings == 1) firstc = NR - 1
+          lastc = NR - 1
+        }
         last = NR - 1
       } else if (on && NR - 1 - last > rate / 1000) finish()
     }
@@ -161,14 +168,15 @@ if [ -s "$work/audio.raw" ]; then
             split("200 200 200 200 200 100 200 200 200 200 200 200 100 200", ms, " ") }
     { start[NR] = $1; len[NR] = $2; hz[NR] = $3 }
     END {
-      printf "notes: %d (designed 14)\n", NR
-      for (i = 1; i <= NR && i <= 14; i++) {
+      printf "notes in all: %d (Esc during the first melody: designed 14)\n", NR
+      n = NR < 14 ? NR : 14
+      for (i = 1; i <= n; i++) {
         dl = len[i] - ms[i]; df = hz[i] - fz[i]
         if (dl < 0) dl = -dl; if (df < 0) df = -df
         if (dl > maxdl) maxdl = dl; if (df > maxdf) maxdf = df
       }
-      printf "largest deviation: length %.1f ms, frequency %.1f Hz\n", maxdl, maxdf
-      if (NR) printf "first note start to last note end: %.3f s (designed 3.080 - 0.020 = 3.060 s)\n", start[NR] - start[1] + len[NR] / 1000
+      printf "first melody, largest deviation: length %.1f ms, frequency %.1f Hz\n", maxdl, maxdf
+      if (n) printf "first melody, first note start to last note end: %.3f s (designed 3.080 - 0.020 = 3.060 s)\n", start[n] - start[1] + len[n] / 1000
     }' "$work/melody"
 else
   echo "no audio captured (no ALSA speaker?)"

@@ -11,7 +11,10 @@ void ClockWait(Console& con, uint16_t ms) {
   for (;;) {
     const double t1 = SecondsOfDay(con.clock.Now());
     if ((t1 - t0) * 1000 > ms || t1 - t0 < 0) return;
-    con.clock.WaitNextStep();
+    // Asleep until the next step, the keyboard's bytes are taken in as they
+    // come (a lone Esc is told from an escape sequence by their timing); a key
+    // is left waiting for the Esc check.
+    if (WaitKey(con, con.clock.MicrosToNextStep()) && SecondsOfDay(con.clock.Now()) == t1) con.clock.WaitNextStep();
   }
 }
 

@@ -8,7 +8,8 @@
 #include "platform/console.h"
 
 // Sleeps until the clock has moved on by more than ms milliseconds, or has
-// gone back (midnight passed). Resolution: one step of the clock.
+// gone back (midnight passed). Resolution: one step of the clock. Keys are
+// not read.
 void ClockWait(Console& con, uint16_t ms);
 
 // The whole frequency of a note ("c " to "b ", sharps as "c#") in an octave

@@ -145,6 +145,18 @@ TEST(ClockWaits, LastUntilTheClockHasMovedOnFarEnough) {
   }
 }
 
+// Keys that come during the wait, one of them right at a step, neither end
+// nor stretch it, and are left for the Esc check.
+TEST(ClockWaits, KeysAreLeftWaiting) {
+  TimerRig rig(NextStepAt(At(9, 30, 0), ClockSteps::PcTicks));
+  const int64_t start = rig.clock.micros;
+  rig.keys.Press('x', start + 100'000);
+  rig.keys.Press(kKeyEsc, NextStepAt(start + 200'000, ClockSteps::PcTicks));
+  ClockWait(rig.con, 400);
+  EXPECT_NEAR(Steps(rig.clock.micros - start), 8, 0.001);
+  EXPECT_EQ(rig.keys.KeysLeft(), 2u);
+}
+
 TEST(ClockWaits, EndAtMidnight) {
   TimerRig rig(At(23, 59, 59, 900'000));
   ClockWait(rig.con, 10000);
