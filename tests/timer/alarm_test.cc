@@ -145,16 +145,21 @@ TEST(ClockWaits, LastUntilTheClockHasMovedOnFarEnough) {
   }
 }
 
-// Keys that come during the wait, one of them right at a step, neither end
-// nor stretch it, and are left for the Esc check.
+// Keys that come during the wait neither end nor stretch it, not even one
+// that comes right at the step that ends it, and are left for the Esc check.
 TEST(ClockWaits, KeysAreLeftWaiting) {
-  TimerRig rig(NextStepAt(At(9, 30, 0), ClockSteps::PcTicks));
-  const int64_t start = rig.clock.micros;
-  rig.keys.Press('x', start + 100'000);
-  rig.keys.Press(kKeyEsc, NextStepAt(start + 200'000, ClockSteps::PcTicks));
-  ClockWait(rig.con, 400);
-  EXPECT_NEAR(Steps(rig.clock.micros - start), 8, 0.001);
-  EXPECT_EQ(rig.keys.KeysLeft(), 2u);
+  const struct {
+    double keyAfterSteps;
+  } cases[] = {{1.5}, {8}};
+  for (const auto& c : cases) {
+    TimerRig rig(NextStepAt(At(9, 30, 0), ClockSteps::PcTicks));
+    const int64_t start = rig.clock.micros;
+    rig.keys.Press(kKeyEsc, c.keyAfterSteps == 8 ? NextStepAt(start + static_cast<int64_t>(7.5 * kStep), ClockSteps::PcTicks)
+                                                 : start + static_cast<int64_t>(c.keyAfterSteps * kStep));
+    ClockWait(rig.con, 400);
+    EXPECT_NEAR(Steps(rig.clock.micros - start), 8, 0.001) << "key after " << c.keyAfterSteps << " steps";
+    EXPECT_EQ(rig.keys.KeysLeft(), 1u);
+  }
 }
 
 TEST(ClockWaits, EndAtMidnight) {
