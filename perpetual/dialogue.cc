@@ -37,7 +37,8 @@ constexpr size_t kLineEditorMax = 126;
 
 constexpr int kRuleChar = 205;  // double horizontal line
 
-// The working window below the title: screen rows 6 to 24.
+// The working window below the title is screen rows 6 to 24; in it the
+// again-question stands on row 17, below the month, and the closing line on row 18.
 constexpr int kWindowTop = 6;
 constexpr int kWindowBottom = 24;
 constexpr int kAgainRow = 17;
