@@ -13,8 +13,9 @@ void ClockWait(Console& con, uint16_t ms) {
     if ((t1 - t0) * 1000 > ms || t1 - t0 < 0) return;
     // Asleep until the next step, the keyboard's bytes are taken in as they
     // come (a lone Esc is told from an escape sequence by their timing); a key
-    // is left waiting for the Esc check.
-    if (WaitKey(con, con.clock.MicrosToNextStep()) && SecondsOfDay(con.clock.Now()) == t1) con.clock.WaitNextStep();
+    // is left waiting for the Esc check, and the rest of the step slept.
+    const bool keyCame = WaitKey(con, con.clock.MicrosToNextStep());
+    if (keyCame && SecondsOfDay(con.clock.Now()) == t1) con.clock.WaitNextStep();
   }
 }
 
