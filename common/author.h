@@ -12,9 +12,10 @@ inline constexpr char kName[10] = {'A', '.', ' ', 'E', 'x', 'a', 'm', 'p', 'l', 
 inline constexpr char kRightsNotice[23] = {',', ' ', '(', 'C', ')', ' ', 'T', 'h', 'e', ' ', 'E', 'x',
                                            'a', 'm', 'p', 'l', 'e', ' ', 'G', 'r', 'o', 'u', 'p'};
 
-// ", " and 17 more characters: the rights notice of the perpetual calendar's title.
-inline constexpr char kShortRightsNotice[19] = {',', ' ', '(', 'C', ')', ' ', 'E', 'x', 'a', 'm',
-                                                'p', 'l', 'e', ' ', 'G', 'r', 'o', 'u', 'p'};
+// ", " and 17 more characters: the rights notice of the perpetual calendar's
+// title line, which the author's name follows directly.
+inline constexpr char kShortRightsNotice[19] = {',', ' ', 'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h',
+                                                't', ' ', '(', 'c', ')', ' ', 'b', 'y', ' '};
 
 inline constexpr std::string_view kEmail = "author@example.org";
 inline constexpr std::string_view kWeb = "http://www.example.org/";

@@ -81,6 +81,14 @@ void PlaceCursor(std::string& out, const TextScreen& next, TerminalSize size) {
   MoveTo(out, std::clamp(next.cursorX, 1, std::max(1, size.columns)), std::clamp(next.cursorY, 1, std::max(1, size.rows)));
 }
 
+// Cells that show alike: the same character in the same colours, or blanks
+// on the same background, whose foreground nobody can see.
+bool LookAlike(const Cell& a, const Cell& b) {
+  if (a == b) return true;
+  const auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; };
+  return blank(a.ch) && blank(b.ch) && (a.attr & 0x70) == (b.attr & 0x70);
+}
+
 }  // namespace
 
 char32_t CellGlyph(uint8_t ch) {
@@ -102,7 +110,7 @@ std::string RenderChanges(const TextScreen& shown, const TextScreen& next, bool 
   for (int y = 1; y <= Rows(size); ++y) {
     for (int x = 1; x <= Columns(size); ++x) {
       const Cell& c = CellAt(next, x, y);
-      if (c == CellAt(shown, x, y)) continue;
+      if (LookAlike(c, CellAt(shown, x, y))) continue;
       if (pen.y == y && pen.x > 0 && pen.x < x) {  // skip the unchanged cells: shorter than a move
         out += "\x1B[";
         AppendNumber(out, x - pen.x);
@@ -117,7 +125,10 @@ std::string RenderChanges(const TextScreen& shown, const TextScreen& next, bool 
 }
 
 std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
-  std::string out = "\x1B[" + std::to_string(ForegroundSgr(attr & 0x0F)) + "m";
+  // Light grey, the text mode's default, is the terminal's own default colour:
+  // on a light background that reads better than a pale grey.
+  const bool plain = (attr & 0x0F) == 0x07;
+  std::string out = plain ? "" : "\x1B[" + std::to_string(ForegroundSgr(attr & 0x0F)) + "m";
   for (const char c : cp437) {
     const auto ch = static_cast<uint8_t>(c);
     if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
@@ -125,7 +136,7 @@ std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
     else
       AppendCellChar(out, ch, utf8);
   }
-  return out + "\x1B[0m";
+  return plain ? out : out + "\x1B[0m";
 }
 
 std::string RenderAll(const TextScreen& next, bool utf8, TerminalSize size) {

@@ -89,7 +89,13 @@ TEST(ScreenRender, RawBytesWithoutUtf8) {
 
 // Updates between random screens: the terminal ends up showing the new screen,
 // and cells that did not change were not written at all (the emulator starts
-// from a third screen, so any write to them would show).
+// from a third screen, so any write to them would show). Blanks whose
+// foreground alone changed look the same and are not written either.
+bool LookAlike(const Cell& a, const Cell& b) {
+  const auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; };
+  return a == b || (blank(a.ch) && blank(b.ch) && (a.attr & 0x70) == (b.attr & 0x70));
+}
+
 TEST(ScreenRender, UpdatesWriteOnlyChangedCells) {
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
@@ -107,7 +113,7 @@ TEST(ScreenRender, UpdatesWriteOnlyChangedCells) {
     TextScreen sentinel;
     ResetTextMode(sentinel);
     for (int i = 0; i < 2000; ++i)
-      sentinel.cells[static_cast<size_t>(i)] = before.cells[static_cast<size_t>(i)] == after.cells[static_cast<size_t>(i)]
+      sentinel.cells[static_cast<size_t>(i)] = LookAlike(before.cells[static_cast<size_t>(i)], after.cells[static_cast<size_t>(i)])
                                                    ? Cell{'#', 0x5A}
                                                    : before.cells[static_cast<size_t>(i)];
     EmulatedTerminal term;
@@ -115,7 +121,7 @@ TEST(ScreenRender, UpdatesWriteOnlyChangedCells) {
     term.Feed(RenderChanges(before, after, true, {}));
     TextScreen expected = after;
     for (int i = 0; i < 2000; ++i)
-      if (before.cells[static_cast<size_t>(i)] == after.cells[static_cast<size_t>(i)])
+      if (LookAlike(before.cells[static_cast<size_t>(i)], after.cells[static_cast<size_t>(i)]))
         expected.cells[static_cast<size_t>(i)] = Cell{'#', 0x5A};
     ExpectShows(term, expected, "round " + std::to_string(round));
   }
