@@ -49,20 +49,24 @@ wait_end() {
   return 1
 }
 
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# CPU time in nanoseconds: of all the process's threads (the sound thread
+# too), and of the main thread alone (the program's own logic and drawing).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
+main_cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 now_ns() { date +%s%N; }
 
 echo "-- CPU and memory during a 10-second count-down"
 pid="$(start "$zerotik" 0 15)"
 sleep 1
-c0="$(cpu_ns "$pid")" t0="$(now_ns)"
+c0="$(cpu_ns "$pid")" m0="$(main_cpu_ns "$pid")" t0="$(now_ns)"
 sleep 10
-c1="$(cpu_ns "$pid")" t1="$(now_ns)"
+c1="$(cpu_ns "$pid")" m1="$(main_cpu_ns "$pid")" t1="$(now_ns)"
 hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 tmux -S "$sock" send-keys Escape
 wait_end "$pid" 5 || echo "zerotik did not end on Esc"
-awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" \
-  'BEGIN { printf "CPU time: %.1f ms in %.2f s = %.3f %% of one core (goal < 0.5 %%)\n", c / 1e6, t / 1e9, 100 * c / t }'
+awk -v c="$((c1 - c0))" -v m="$((m1 - m0))" -v t="$((t1 - t0))" 'BEGIN {
+  printf "CPU time, whole process: %.1f ms in %.2f s = %.3f %% of one core (goal < 0.5 %%)\n", c / 1e6, t / 1e9, 100 * c / t
+  printf "CPU time, main thread alone: %.1f ms = %.3f %% of one core\n", m / 1e6, 100 * m / t }'
 echo "peak memory (VmHWM): $hwm"
 
 echo
