@@ -9,9 +9,9 @@ JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES = cmake make g++ pkg-config libgtest-dev libgmock-dev libasound2-dev libvterm-dev \
-           clang libclang-rt-14-dev hyperfine strace valgrind tmux dpkg-dev file ncal time
+           clang libclang-rt-14-dev hyperfine strace valgrind tmux dpkg-dev file ncal time console-data
 
-.PHONY: all deps configure build run test test-asan test-fuzz test-package bench install package fuzz clean
+.PHONY: all deps configure build run test test-main test-asan test-fuzz test-package bench install package fuzz clean
 
 all: build
 
@@ -41,7 +41,10 @@ build: configure
 run: build
 	$(BUILD)/bin/mongrid
 
-test: build test-asan test-fuzz
+# Every test: the normal build, then under the sanitizers, the fuzzers briefly, the package.
+test: test-main test-asan test-fuzz test-package
+
+test-main: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Each fuzzer briefly on its corpus, so that a regression fails the tests.
