@@ -28,7 +28,15 @@ int FdOutput::Write(std::string_view bytes) {
   return 0;
 }
 
-int OpenControllingTerminal() { return ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); }
+int OpenControllingTerminal() {
+  const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  // Not in the place of a closed standard descriptor: a closed standard
+  // output must fail its writes, not send the sheet to the terminal.
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
 
 StandardOutputIs QueryStandardOutput() {
   struct stat st;

@@ -17,7 +17,8 @@ class FdOutput : public ByteOutput {
   int fd_;
 };
 
-// The controlling terminal opened for writing, or -1 without one.
+// The controlling terminal opened for writing (never as descriptor 0, 1 or 2),
+// or -1 without one.
 int OpenControllingTerminal();
 
 // Whether standard output is the controlling terminal itself.
