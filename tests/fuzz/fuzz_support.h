@@ -1,0 +1,71 @@
+// What the fuzz targets share: the fuzz input read as a command line or as
+// typed keys, a text that records what a program writes, and the way a broken
+// invariant becomes a finding.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/short_string.h"
+#include "common/text_out.h"
+
+namespace fuzz {
+
+inline std::string_view AsText(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Parameters, each ended by a NUL byte (which no real parameter can hold) or
+// by the end of the input, and cut to 255 characters as the programs' entry
+// points cut them. So "" is no parameter and "\0" one empty parameter.
+inline std::vector<std::string> SplitParameters(std::string_view in) {
+  std::vector<std::string> params;
+  while (!in.empty()) {
+    const size_t end = in.find('\0');
+    params.push_back(ShortString(in.substr(0, end)));
+    in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+  }
+  return params;
+}
+
+// Keys typed at the keyboard: each byte is a key of its code page 437
+// character, except that a NUL and the byte after it are one key without a
+// character (kKeySpecial + that byte), or key 0 when that byte is NUL too.
+std::vector<int> TypedKeys(std::string_view in);
+
+// Control characters as \xNN, so that a finding's texts can be read.
+std::string Visible(std::string_view text);
+
+// Prints what broke, with the texts that show it, and stops: the fuzzer keeps the input.
+[[noreturn]] void Finding(std::string_view what, std::string_view got = {}, std::string_view wanted = {});
+
+inline void Require(bool holds, std::string_view what, std::string_view got = {}, std::string_view wanted = {}) {
+  if (!holds) Finding(what, got, wanted);
+}
+
+inline void RequireEqual(std::string_view got, std::string_view wanted, std::string_view what) {
+  if (got != wanted) Finding(what, got, wanted);
+}
+
+struct StringOut : TextOut {
+  std::string text;
+  void Write(std::string_view cp437) override { text.append(cp437); }
+};
+
+// The line that the keyboard's line editor makes of typed keys: Backspace
+// takes back one character, Esc all of them, Enter ends the line, other
+// control keys and keys without a character are ignored, and at most maxChars
+// characters are taken. keysUsed counts the keys up to and with the Enter;
+// complete is false when the keys ran out before an Enter.
+struct EditedLine {
+  std::string text;
+  size_t keysUsed = 0;
+  bool complete = false;
+};
+EditedLine EditLine(const std::vector<int>& keys, size_t from, size_t maxChars = 126);
+
+}  // namespace fuzz

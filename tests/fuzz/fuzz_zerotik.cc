@@ -1,0 +1,140 @@
+// The timer's whole command line, run in-process on the fakes with an Esc
+// scripted a little later: it always ends with 0 within a bounded virtual
+// time; a command line it refuses gets exactly the help or the message it
+// calls for, in light green, with the screen untouched; one it takes counts
+// down from the minutes and seconds it gave, on a screen of its own that is
+// given back at the end, and the tone is off whichever way it ends.
+//
+// Input: one byte for the run (bits 0-1: when Esc comes; bit 2: the clock
+// starts just before midnight; bit 3: another key comes first), then the
+// parameters separated by NUL bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/console_routines.h"
+#include "common/number.h"
+#include "common/program_exit.h"
+#include "fuzz_support.h"
+#include "tests/timer/timer_rig.h"
+#include "timer/command_line.h"
+#include "timer/zerotik.h"
+
+namespace {
+
+using fuzz::Require;
+using fuzz::RequireEqual;
+
+size_t Plenty(size_t enough) { return enough; }
+
+// What one of the program's texts writes on a fresh console.
+template <typename Show>
+std::string Captured(Show show) {
+  TimerRig rig(At(8, 0, 0));
+  try {
+    show(rig.con);
+  } catch (const ProgramExit&) {
+  }
+  return rig.terminal.stream;
+}
+
+const std::string& Help() {
+  static const std::string text = Captured([](Console& con) { ShowHelp(con); });
+  return text;
+}
+
+std::string SwitchMessage(const std::string& line) {
+  static const std::string usage = Captured([](Console& con) { ShowUsage(con); });
+  return "\r\n" + line + "\r\n\r\n" + usage + "\a";
+}
+
+std::string TimeMessage(const std::string& line) {
+  static const std::string banner = [] {
+    fuzz::StringOut out;
+    WriteBanner(out, kTimerBanner, "ZEROTimeR", "1.0", "Thu 11-Apr-2002");
+    return out.text + ContactLine() + "\r\n";
+  }();
+  return banner + "\r\n" + line + "\r\n\a";
+}
+
+bool IsSwitch(const std::string& a) { return !a.empty() && a[0] == '/'; }
+
+// The stream text the command line calls for, read by the rules of the usage
+// and help texts; empty when it starts a count-down of minutes and seconds.
+std::string Expected(const std::vector<std::string>& args, int& minutes, int& seconds) {
+  bool help = false;
+  for (const std::string& a : args) {
+    const std::string s = LowerCaseStr(a);
+    if (!IsSwitch(s)) continue;
+    const std::string name = s.substr(0, 2);
+    const bool hasNumber = s.size() > 2;
+    const NumberResult n = hasNumber ? ConvertNumber(s.substr(2)) : NumberResult{};
+    if ((name != "/?" && name != "/m") || (hasNumber && !n.ok)) return SwitchMessage("Invalid switch " + a);
+    if (name == "/m" && hasNumber && (n.value < 1 || n.value > 4))
+      return SwitchMessage("Selection /m" + std::to_string(n.value) + " out of range");
+    help = help || name == "/?";
+  }
+  if (help || args.size() < 2) return Help();
+  for (const std::string& a : args)
+    if (a == "?") return Help();
+  std::vector<std::string> texts;
+  for (const std::string& a : args)
+    if (!IsSwitch(a) && texts.size() < 2) texts.push_back(a);
+  texts.resize(2, "0");
+  int values[2];
+  for (int i = 0; i < 2; ++i) {
+    const NumberResult n = ConvertNumber(texts[i]);
+    if (!n.ok)
+      return TimeMessage("Error in parameter " + texts[i] + "\r\n" + std::string(static_cast<size_t>(n.errorPos) + 18, ' ') + "^");
+    if (n.value < 0 || n.value > 60) return TimeMessage("Parameter " + texts[i] + " out of range [0..60]");
+    values[i] = n.value;
+  }
+  minutes = values[0];
+  seconds = values[1];
+  return "";
+}
+
+std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static constexpr int64_t kEscAfter[] = {300'000, 2'500'000, 9'000'000, 70'000'000};
+  const int64_t start = data[0] & 4 ? At(23, 59, 58, 500'000) : At(8, 0, 0, 500'000);
+  const std::vector<std::string> args = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1));
+
+  // Virtual time is bounded: a run that goes on past it would never end.
+  TimerRig rig(start, start + At(3, 0, 0));
+  if (data[0] & 8) rig.keys.Press('x', start + 100'000);
+  rig.keys.Press(kKeyEsc, start + kEscAfter[data[0] & 3]);
+  int code = -1;
+  try {
+    code = RunZerotik(rig.con, args, Plenty);
+  } catch (const VirtualTimeLimit&) {
+    fuzz::Finding("the program ends within three hours of virtual time");
+  } catch (const KeyScriptEnded&) {
+    fuzz::Finding("the program waits for a key only while one may come");
+  }
+  Require(code == 0, "the exit code is 0");
+  const auto& tones = rig.speaker.events;
+  Require(tones.empty() || tones.back().hertz == 0, "the tone is off at the end");
+  Require(!rig.terminal.onAlternate, "the user's screen is back at the end");
+
+  int minutes = 0, seconds = 0;
+  const std::string message = Expected(args, minutes, seconds);
+  RequireEqual(rig.terminal.stream, message, "the stream text");
+  if (!message.empty()) {
+    for (const auto& [attr, piece] : rig.terminal.streamPieces)
+      Require((attr & 0x0F) == 10, "messages are light green", piece);
+    Require(rig.terminal.enters == 0 && tones.empty(), "a refused command line leaves screen and speaker alone");
+    return 0;
+  }
+  Require(rig.terminal.enters >= 1, "the count-down takes the screen");
+  const std::vector<BigTimeReading> readings = Readings(rig.terminal);
+  Require(!readings.empty(), "the count-down shows the time");
+  RequireEqual(readings.front().text, "00:" + TwoDigits(minutes) + ":" + TwoDigits(seconds),
+               "the count-down starts from the time given");
+  Require(readings.front().colour == 14, "the count-down is yellow");
+  return 0;
+}
