@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/cp437.h"
+#include "platform/screen_render.h"
 #include "sheet/run_time_error.h"
 
 SheetChannel::SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity)
@@ -22,6 +23,13 @@ void SheetChannel::Write(std::string_view cp437) {
   if (mode_ == Mode::LineByLine && cp437.find_first_of("\n\a") != std::string_view::npos) Flush();
 }
 
+namespace {
+
+// Light grey on black: the terminal's own colours, so no colour is sent.
+constexpr uint8_t kPlainText = 0x07;
+
+}  // namespace
+
 void SheetChannel::Flush(std::source_location where) {
   if (pending_.empty() || failed_ || flushing_) return;
   // The other channel's text was written first; it must not send ours back in turn.
@@ -34,7 +42,12 @@ void SheetChannel::Flush(std::source_location where) {
   // Converting whole buffers rather than each small piece keeps the
   // conversion's cost to its inner loop.
   std::string_view bytes = pending_;
-  if (utf8_) {
+  if (mode_ == Mode::LineByLine) {
+    // The console is a terminal, and its text echoes the command line: control
+    // codes show as pictures, as on the PC, and never move or clear anything.
+    converted_ = RenderStreamText(pending_, kPlainText, utf8_);
+    bytes = converted_;
+  } else if (utf8_) {
     converted_.clear();
     AppendForTerminal(converted_, pending_, true);
     bytes = converted_;

@@ -1,6 +1,7 @@
 // The sheet printer's two text channels over byte outputs: standard output,
 // gathered in a large buffer so that even the largest sheet leaves in a few
-// writes, and the console, whose text leaves at every line end and bell.
+// writes, and the console, whose text leaves at every line end and bell, with
+// control codes shown as pictures.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@ struct ReaderGone {};
 
 class SheetChannel : public TextOut {
  public:
+  // Buffered: standard output. LineByLine: the console, a terminal.
   enum class Mode { Buffered, LineByLine };
 
   SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity = kDefaultCapacity);

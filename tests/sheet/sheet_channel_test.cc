@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/cp437.h"
 #include "sheet/run_time_error.h"
 #include "sheet_fakes.h"
 
@@ -51,6 +52,32 @@ TEST(SheetChannel, CodePage437OnAUtf8Terminal) {
   }
   EXPECT_EQ(raw.text, "\xDA\xC4\xBF Hein\x84kuu \xB3\a\r\n");
   EXPECT_EQ(utf8.text, "┌─┐ Heinäkuu │\a\r\n");
+}
+
+// A parameter echoed on the console cannot steer the terminal: control codes
+// and, without UTF-8, the bytes a terminal takes for 8-bit controls are shown,
+// not obeyed; line ends, the bell, Backspace and Tab act as usual.
+TEST(SheetChannel, ConsoleShowsControlCodes) {
+  const struct {
+    bool utf8;
+    std::string sent;
+  } cases[] = {
+      {true, "/\xE2\x86\x90[2J \xE2\x86\x90]0;x\a \xE2\x8C\x82 \xC3\x87\xC2\xA0 \t\b\r\n"},
+      {false, "/?[2J ?]0;x\a ? ?  \t\b\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteLog log;
+    RecordingOutput device("console", log), out("stdout", log);
+    SheetChannel con(device, SheetChannel::Mode::LineByLine, c.utf8);
+    SheetChannel sheet(out, SheetChannel::Mode::Buffered, c.utf8);
+    const std::string text = "/\x1B[2J \x1B]0;x\a \x7F \x80\xFF \t\b\r\n";
+    con.Write(text);
+    sheet.Write(text);
+    sheet.Flush();
+    EXPECT_EQ(device.text, c.sent) << (c.utf8 ? "UTF-8" : "raw");
+    // The sheet is for files and printers: its bytes stay as they are.
+    EXPECT_EQ(out.text, ForTerminal(text, c.utf8)) << (c.utf8 ? "UTF-8" : "raw");
+  }
 }
 
 // Text for a shared terminal reaches it in the order it was written.
