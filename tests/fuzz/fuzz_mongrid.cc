@@ -15,6 +15,7 @@
 #include "common/cp437.h"
 #include "common/number.h"
 #include "fuzz_support.h"
+#include "platform/screen_render.h"
 #include "own_calendar.h"
 #include "sheet/command_line.h"
 #include "sheet/mongrid.h"
@@ -247,6 +248,19 @@ void CheckSheet(const std::string& sheet, const Request& q) {
   }
 }
 
+// The console is a terminal: what reaches it moves the cursor only by line
+// ends, Backspace and Tab, whatever the command line held.
+void CheckConsoleIsSafe(std::string_view bytes, bool utf8) {
+  for (const char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool acts = b < 32 && b != '\r' && b != '\n' && b != '\a' && b != '\b' && b != '\t';
+    Require(!acts && b != 127 && (utf8 || b < 128 || b >= 160), "no control code reaches the terminal", bytes);
+  }
+}
+
+// Console text as the terminal gets it.
+std::string OnTerminal(const std::string& cp437, bool utf8) { return RenderStreamText(cp437, 0x07, utf8); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -263,16 +277,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(code == 0, "the exit code is 0");
   RequireEqual(error.text, "", "nothing goes to standard error while the console takes text");
 
+  CheckConsoleIsSafe(console.text, utf8);
   const Request q = Expected(params);
   if (!q.sheet) {
     RequireEqual(out.text, "", "no sheet after a message or the help");
-    RequireEqual(console.text, ForTerminal(q.console, utf8), "the console text");
+    RequireEqual(console.text, OnTerminal(q.console, utf8), "the console text");
     return 0;
   }
   std::string closing;
   if (outputIs == StandardOutputIs::Redirected) closing = "\r\nThe output has be written to the redirected distination\r\n";
   if (outputIs == StandardOutputIs::QueryFailed) closing = "Error in executing PIPEDOFN, The carry flag was set\r\n";
-  RequireEqual(console.text, ForTerminal(q.console + closing, utf8), "the console text around a sheet");
+  RequireEqual(console.text, OnTerminal(q.console + closing, utf8), "the console text around a sheet");
   CheckSheet(FromTerminal(out.text, utf8), q);
   return 0;
 }
