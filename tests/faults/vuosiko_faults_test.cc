@@ -1,0 +1,245 @@
+// vuosiko under faults and signals, as a table: each row provokes the built
+// program on a pseudo-terminal at the date prompt or at the again-question,
+// and says how it must end and what stays on the screen. The program works
+// on the normal screen: its last screen stays there, in the terminal's own
+// colours from then on, with the user's mode back and nothing left running.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_checks.h"
+
+namespace {
+
+const std::string kVuosiko = VUOSIKO_PATH;
+const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
+const std::string kQuestion = "UUDELLEEN (K,e)?";
+const std::string kMonthTitle = "                             Joulukuu 1987";
+
+enum class Phase {
+  kPrompt,    // provoked with "2412" typed at the date prompt
+  kQuestion,  // provoked at the again-question, after December 1987
+  kWholeRun,  // from the start: a date, its month, "e" and the closing line
+};
+
+// What stays on the screen after the program.
+enum class After {
+  kPromptAsTyped,  // the title and the prompt with "2412"
+  kMonthAndQuestion,
+  kClosingLine,    // the month, the question answered "e" and the closing line below
+  kNoTerminal,     // no terminal to show anything (none, or hung up)
+};
+
+struct Row {
+  Fault fault;
+  Phase phase;
+  Ending ending;
+  After after;
+};
+
+const Row kRows[] = {
+    {Fault::kInterrupt, Phase::kPrompt, DiesOf(SIGINT), After::kPromptAsTyped},
+    {Fault::kInterrupt, Phase::kQuestion, DiesOf(SIGINT), After::kMonthAndQuestion},
+    {Fault::kTerminate, Phase::kPrompt, DiesOf(SIGTERM), After::kPromptAsTyped},
+    {Fault::kTerminate, Phase::kQuestion, DiesOf(SIGTERM), After::kMonthAndQuestion},
+    {Fault::kHangUpSignal, Phase::kPrompt, DiesOf(SIGHUP), After::kPromptAsTyped},
+    {Fault::kHangUpSignal, Phase::kQuestion, DiesOf(SIGHUP), After::kMonthAndQuestion},
+    {Fault::kQuit, Phase::kPrompt, DiesOf(SIGQUIT), After::kPromptAsTyped},
+    {Fault::kQuit, Phase::kQuestion, DiesOf(SIGQUIT), After::kMonthAndQuestion},
+    // These two go on after the fault: the dialogue is finished and ends by "e".
+    {Fault::kSuspend, Phase::kPrompt, kExitZero, After::kClosingLine},
+    {Fault::kSuspend, Phase::kQuestion, kExitZero, After::kClosingLine},
+    {Fault::kResize, Phase::kPrompt, kExitZero, After::kClosingLine},
+    {Fault::kResize, Phase::kQuestion, kExitZero, After::kClosingLine},
+    // A hang-up ends it at once, with exit code 1. (Under a shell the shell's
+    // SIGHUP may come first: the SIGHUP rows.)
+    {Fault::kHangUp, Phase::kPrompt, Ending{1, 0}, After::kNoTerminal},
+    {Fault::kHangUp, Phase::kQuestion, Ending{1, 0}, After::kNoTerminal},
+    // One line on standard error and exit code 1.
+    {Fault::kNoTerminal, Phase::kWholeRun, Ending{1, 0}, After::kNoTerminal},
+    // Standard output is not the calendar's: closed or full, it runs as ever.
+    {Fault::kStdoutClosed, Phase::kWholeRun, kExitZero, After::kClosingLine},
+    {Fault::kStdoutFull, Phase::kWholeRun, kExitZero, After::kClosingLine},
+    {Fault::kLocaleC, Phase::kWholeRun, kExitZero, After::kClosingLine},
+    {Fault::kLocaleUtf8, Phase::kWholeRun, kExitZero, After::kClosingLine},
+};
+
+const char* PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::kPrompt: return "AtDatePrompt";
+    case Phase::kQuestion: return "AtAgainQuestion";
+    case Phase::kWholeRun: return "";
+  }
+  return "";
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << FaultName(row.fault) << PhaseName(row.phase); }
+
+// The rows of the screen, for comparing the whole of it.
+std::vector<std::string> Rows(const EmulatedTerminal& t) {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= t.Rows(); ++y) rows.push_back(t.RowText(y));
+  return rows;
+}
+
+class VuosikoFaults : public testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override { utf8_ = GetParam().fault != Fault::kLocaleC; }
+
+  // Texts as this row's terminal shows them: without UTF-8 the letters ä and Ä come as "?".
+  std::string Shown(std::string text) const {
+    if (utf8_) return text;
+    for (const std::string letter : {"Ä", "ä"})
+      for (size_t at = text.find(letter); at != std::string::npos; at = text.find(letter))
+        text.replace(at, letter.size(), "?");
+    return text;
+  }
+  std::string Trimmed(std::string text) const {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  bool WaitForRow(int y, const std::string& text) {
+    return p_->WaitFor([&](const EmulatedTerminal& t) { return t.RowText(y) == Trimmed(Shown(text)); });
+  }
+
+  // The program at the row's phase; false (with the screen) if it never got there.
+  testing::AssertionResult Reach(Phase phase) {
+    PtyOptions options;
+    options.utf8 = utf8_;
+    p_ = std::make_unique<PtyProgram>(
+        "/bin/sh", std::vector<std::string>{"-c", "printf hello; exec " + kVuosiko + Redirection(GetParam().fault)},
+        options);
+    if (!WaitForRow(6, kPrompt)) return testing::AssertionFailure() << "no prompt:\n" << p_->Screen().ScreenText();
+    if (phase == Phase::kPrompt) {
+      p_->Write("2412");
+      if (!WaitForRow(6, kPrompt + "2412"))
+        return testing::AssertionFailure() << "no echo:\n" << p_->Screen().ScreenText();
+    }
+    if (phase == Phase::kQuestion) {
+      p_->Write("241287\r");
+      if (!WaitForRow(22, kQuestion)) return testing::AssertionFailure() << "no month:\n" << p_->Screen().ScreenText();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // From the phase to the end of the dialogue.
+  void Finish(Phase phase) {
+    if (phase != Phase::kQuestion) {
+      p_->Write(phase == Phase::kPrompt ? "87\r" : "241287\r");
+      ASSERT_TRUE(WaitForRow(22, kQuestion)) << p_->Screen().ScreenText();
+    }
+    p_->Write("e\r");
+  }
+
+  void SuspendAndContinue() {
+    const std::vector<std::string> before = Rows(p_->Screen());
+    p_->Write("\x1A");
+    ASSERT_TRUE(p_->WaitStopped(true));
+    // While stopped: the user's mode and colours; the screen as it was.
+    EXPECT_TRUE(TerminalGivenBack(*p_)) << "while stopped";
+    EXPECT_EQ(Rows(p_->Screen()), before) << "while stopped";
+    WriteAsShell(p_->Pid(), "\r\n$ fg\r\n");
+    p_->Signal(SIGCONT);
+    ASSERT_TRUE(p_->WaitStopped(false));
+    EXPECT_TRUE(p_->WaitFor([&](const EmulatedTerminal& t) { return Rows(t) == before; }))
+        << "redrawn after fg:\n" << p_->Screen().ScreenText();
+    EXPECT_FALSE(SameTerminalMode(p_->InitialMode(), p_->CurrentMode())) << "keys one at a time again";
+  }
+
+  void ResizeAndBack() {
+    const std::vector<std::string> before = Rows(p_->Screen());
+    const int cursorX = p_->Screen().CursorX(), cursorY = p_->Screen().CursorY();
+    p_->Resize(10, 40);
+    p_->Pump(300);
+    // The top left 40 x 10 of the screen, nothing wrapped into it.
+    for (int y = 1; y <= 10; ++y) {
+      const std::string& full = before[static_cast<size_t>(y - 1)];
+      EXPECT_EQ(p_->Screen().RowText(y), Trimmed(ClipUtf8(full, 40))) << "at 40 x 10, row " << y;
+    }
+    p_->Resize(25, 80);
+    EXPECT_TRUE(p_->WaitFor([&](const EmulatedTerminal& t) { return Rows(t) == before; }))
+        << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
+    EXPECT_EQ(p_->Screen().CursorX(), cursorX);
+    EXPECT_EQ(p_->Screen().CursorY(), cursorY);
+  }
+
+  // The first columns of a row of UTF-8 text.
+  static std::string ClipUtf8(const std::string& text, int columns) {
+    size_t end = 0;
+    for (int c = 0; c < columns && end < text.size(); ++c) {
+      ++end;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return text.substr(0, end);
+  }
+
+  void ExpectAfter(After after) {
+    const EmulatedTerminal& t = p_->Screen();
+    EXPECT_FALSE(t.OnAlternateScreen());
+    EXPECT_EQ(t.RowText(2).substr(0, 28), "            VUOSIKO, Ver 1.4") << "the title stays";
+    switch (after) {
+      case After::kPromptAsTyped:
+        EXPECT_EQ(t.RowText(6), Shown(kPrompt + "2412"));
+        EXPECT_EQ(t.RowText(7), "");
+        break;
+      case After::kMonthAndQuestion:
+        EXPECT_EQ(t.RowText(6), kMonthTitle);
+        EXPECT_EQ(t.RowText(22), kQuestion);
+        EXPECT_EQ(t.RowText(23), "");
+        break;
+      case After::kClosingLine: {
+        EXPECT_EQ(t.RowText(6), kMonthTitle);
+        EXPECT_EQ(t.RowText(22), kQuestion + " e");
+        const std::string closing = t.RowText(23);
+        const std::regex line(R"(KULUI: \d\d:\d\d:\d\d\.\d\d   P(Ä|\?)IV(Ä|\?)YS: \S+ \d{1,2}:\d\d:\d\d)");
+        EXPECT_TRUE(std::regex_match(closing, line)) << closing;
+        EXPECT_EQ(t.CursorX(), 1);
+        EXPECT_EQ(t.CursorY(), 24);
+        break;
+      }
+      case After::kNoTerminal: break;
+    }
+  }
+
+  bool utf8_ = true;
+  std::unique_ptr<PtyProgram> p_;
+};
+
+TEST_P(VuosikoFaults, Row) {
+  const Row& row = GetParam();
+  if (row.fault == Fault::kNoTerminal) {
+    ExpectRefusedWithoutTerminal(kVuosiko, {}, row.ending);
+    return;
+  }
+
+  ASSERT_TRUE(Reach(row.phase));
+  switch (row.fault) {
+    case Fault::kSuspend: SuspendAndContinue(); break;
+    case Fault::kResize: ResizeAndBack(); break;
+    case Fault::kStdoutClosed:
+    case Fault::kStdoutFull:
+    case Fault::kLocaleC:
+    case Fault::kLocaleUtf8: break;
+    default: Provoke(*p_, row.fault);
+  }
+  if (row.after == After::kClosingLine) Finish(row.phase);
+  const ProgramEnd end = p_->WaitExit();
+  EXPECT_TRUE(EndedAs(end, row.ending));
+  EXPECT_TRUE(NothingLeftRunning(p_->Pid()));
+  if (row.fault == Fault::kHangUp) return;  // no terminal left to look at
+
+  EXPECT_TRUE(TerminalGivenBack(*p_));
+  ExpectAfter(row.after);
+  EXPECT_TRUE(FitsLocale(p_->Output(), utf8_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VuosikoFaults, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) {
+                           return FaultName(info.param.fault) + PhaseName(info.param.phase);
+                         });
+
+}  // namespace

@@ -1,0 +1,290 @@
+// zerotik under faults and signals, as a table: each row provokes the built
+// program on a pseudo-terminal during the count-down or during an alarm that
+// lasts (alarm 2), with its sound captured to a file, and says how it must
+// end and what it leaves on the terminal. Afterwards the user's screen, mode
+// and colours are back, the tone is off and nothing is left running.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/cp437.h"
+#include "tests/faults/fault_checks.h"
+#include "tests/platform/audio_capture.h"
+#include "tests/timer/timer_rig.h"
+
+namespace {
+
+const std::string kZerotik = ZEROTIK_PATH;
+constexpr int kYellow = 14, kLightRed = 12, kLightGreen = 10;
+
+enum class Phase {
+  kCountdown,  // provoked while it counts down from 59 s
+  kAlarm,      // provoked during alarm 2, while its tone sounds
+  kWholeRun,   // from the start: a 1 s count-down, alarm 2, then Esc
+};
+
+// What the terminal shows after the program.
+enum class After {
+  kUserScreen,    // the user's screen back as it was (the alternate screen left)
+  kFinalDisplay,  // the light-green 00:00:00 on the normal screen
+  kNoTerminal,    // no terminal to show anything (none, or hung up)
+};
+
+struct Row {
+  Fault fault;
+  Phase phase;
+  Ending ending;
+  After after;
+};
+
+// A hang-up ends it at once, with exit code 1. (Under a shell the shell's SIGHUP may come
+// first: the SIGHUP rows.)
+const Ending kHungUp{1, 0};
+
+const Row kRows[] = {
+    {Fault::kInterrupt, Phase::kCountdown, DiesOf(SIGINT), After::kUserScreen},
+    {Fault::kInterrupt, Phase::kAlarm, DiesOf(SIGINT), After::kUserScreen},
+    {Fault::kTerminate, Phase::kCountdown, DiesOf(SIGTERM), After::kUserScreen},
+    {Fault::kTerminate, Phase::kAlarm, DiesOf(SIGTERM), After::kUserScreen},
+    {Fault::kHangUpSignal, Phase::kCountdown, DiesOf(SIGHUP), After::kUserScreen},
+    {Fault::kHangUpSignal, Phase::kAlarm, DiesOf(SIGHUP), After::kUserScreen},
+    {Fault::kQuit, Phase::kCountdown, DiesOf(SIGQUIT), After::kUserScreen},
+    {Fault::kQuit, Phase::kAlarm, DiesOf(SIGQUIT), After::kUserScreen},
+    // These two and the resize go on after the fault and end by Esc.
+    {Fault::kSuspend, Phase::kCountdown, kExitZero, After::kUserScreen},
+    {Fault::kSuspend, Phase::kAlarm, kExitZero, After::kFinalDisplay},
+    {Fault::kResize, Phase::kCountdown, kExitZero, After::kUserScreen},
+    {Fault::kResize, Phase::kAlarm, kExitZero, After::kFinalDisplay},
+    {Fault::kHangUp, Phase::kCountdown, kHungUp, After::kNoTerminal},
+    {Fault::kHangUp, Phase::kAlarm, kHungUp, After::kNoTerminal},
+    // One line on standard error and exit code 1.
+    {Fault::kNoTerminal, Phase::kWholeRun, Ending{1, 0}, After::kNoTerminal},
+    // Standard output is not the timer's: closed or full, it runs as ever.
+    {Fault::kStdoutClosed, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
+    {Fault::kStdoutFull, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
+    {Fault::kLocaleC, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
+    {Fault::kLocaleUtf8, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
+};
+
+const char* PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::kCountdown: return "DuringCountdown";
+    case Phase::kAlarm: return "DuringAlarm";
+    case Phase::kWholeRun: return "";
+  }
+  return "";
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << FaultName(row.fault) << PhaseName(row.phase); }
+
+constexpr int kBlock = 219;
+
+// The emulated terminal's screen as a TextScreen (code page 437 characters,
+// the default colours as light grey on black), for reading the big display.
+// Without UTF-8 the emulator takes the block's byte 219 as 219 - 128, "[".
+TextScreen AsTextScreen(const EmulatedTerminal& t, bool utf8) {
+  TextScreen s;
+  for (int y = 1; y <= std::min(t.Rows(), TextScreen::kHeight); ++y)
+    for (int x = 1; x <= std::min(t.Columns(), TextScreen::kWidth); ++x) {
+      const char32_t ch = t.CharAt(x, y);
+      const int code = utf8 ? UnicodeToCp437(ch) : ch == U'[' ? kBlock : static_cast<int>(ch & 0x7F);
+      const int fg = t.Foreground(x, y), bg = t.Background(x, y);
+      CellAt(s, x, y) = Cell{static_cast<uint8_t>(code < 0 ? '?' : code),
+                             static_cast<uint8_t>((bg < 0 ? 0 : bg) * 16 + (fg < 0 ? 7 : fg))};
+    }
+  return s;
+}
+
+// The last samples the speaker has written so far.
+std::vector<int16_t> TailSamples(const std::string& path, size_t count) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  const std::streamoff bytes = std::min<std::streamoff>(size - size % 2, static_cast<std::streamoff>(count * 2));
+  std::vector<int16_t> samples(static_cast<size_t>(bytes / 2));
+  if (bytes > 0) {
+    in.seekg(size - size % 2 - bytes);
+    in.read(reinterpret_cast<char*>(samples.data()), bytes);
+  }
+  return samples;
+}
+
+// 4 ms at the speaker's 48 kHz.
+constexpr size_t kFourMs = 192;
+
+bool Silent(const std::vector<int16_t>& samples) {
+  for (const int16_t s : samples)
+    if (s != 0) return false;
+  return true;
+}
+
+class ZerotikFaults : public testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    const Row& row = GetParam();
+    utf8_ = row.fault != Fault::kLocaleC;
+    options_.utf8 = utf8_;
+    options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
+  }
+
+  BigTimeReading Display() const { return ReadBigTime(AsTextScreen(p_->Screen(), utf8_)); }
+
+  // Until the display reads as pattern (a regular expression) in colour.
+  bool WaitForDisplay(const std::string& pattern, int colour) {
+    const std::regex re(pattern);
+    return p_->WaitFor([&](const EmulatedTerminal& t) {
+      const BigTimeReading r = ReadBigTime(AsTextScreen(t, utf8_));
+      return t.OnAlternateScreen() == (colour != kLightGreen) && r.colour == colour && std::regex_match(r.text, re);
+    }, 30'000);
+  }
+
+  // Until the captured sound ends in the tone, so that a fault comes while it
+  // sounds (the file lags by the device's buffer, 20 ms of a 165 ms beep).
+  bool WaitForTone() {
+    for (int waited = 0; waited < 30'000; waited += 5) {
+      const std::vector<int16_t> tail = TailSamples(capture_.FilePath(), kFourMs);
+      if (tail.size() == kFourMs && !Silent(tail)) return true;
+      p_->Pump(5);
+    }
+    return false;
+  }
+
+  void Start(const std::string& args, const std::string& redirection = "") {
+    const std::string command = "printf 'hello\\nworld'; exec " + kZerotik + " " + args + redirection;
+    p_ = std::make_unique<PtyProgram>("/bin/sh", std::vector<std::string>{"-c", command}, options_);
+  }
+
+  // The program at the row's phase; false (with a failure) if it never got there.
+  testing::AssertionResult Reach(Phase phase) {
+    if (phase == Phase::kCountdown) {
+      Start("/m2 0 59");
+      if (!WaitForDisplay("00:00:[0-5][0-9]", kYellow)) return testing::AssertionFailure() << "no count-down";
+      return testing::AssertionSuccess();
+    }
+    Start(phase == Phase::kAlarm ? "/m2 0 0" : "/m2 0 1", Redirection(GetParam().fault));
+    if (phase == Phase::kWholeRun && !WaitForDisplay("00:00:0[01]", kYellow))
+      return testing::AssertionFailure() << "no count-down";
+    if (!WaitForDisplay("00:00:00", kLightRed)) return testing::AssertionFailure() << "no alarm";
+    if (!WaitForTone()) return testing::AssertionFailure() << "no tone";
+    return testing::AssertionSuccess();
+  }
+
+  // The display as the phase shows it, once more (after fg, after a resize).
+  bool WaitForPhaseDisplay(Phase phase) {
+    return phase == Phase::kCountdown ? WaitForDisplay("00:00:[0-5][0-9]", kYellow)
+                                      : WaitForDisplay("00:00:00", kLightRed);
+  }
+
+  void SuspendAndContinue(Phase phase) {
+    p_->Write("\x1A");
+    ASSERT_TRUE(p_->WaitStopped(true));
+    // While stopped: the user's terminal. (The tone held quiet meanwhile is the
+    // session tests' matter: the file sink keeps a buffer's worth of samples
+    // in the stopped process, so its file cannot tell.)
+    EXPECT_TRUE(TerminalGivenBack(*p_)) << "while stopped";
+    EXPECT_FALSE(p_->Screen().OnAlternateScreen()) << "while stopped";
+    EXPECT_EQ(p_->Screen().RowText(1), "hello") << "while stopped";
+    EXPECT_EQ(p_->Screen().RowText(2), "world") << "while stopped";
+    WriteAsShell(p_->Pid(), "\r\n$ fg\r\n");
+    p_->Signal(SIGCONT);
+    ASSERT_TRUE(p_->WaitStopped(false));
+    ASSERT_TRUE(WaitForPhaseDisplay(phase)) << "redrawn after fg:\n" << p_->Screen().ScreenText();
+    EXPECT_FALSE(SameTerminalMode(p_->InitialMode(), p_->CurrentMode())) << "keys one at a time again";
+    if (phase == Phase::kAlarm) {
+      EXPECT_TRUE(WaitForTone()) << "the alarm sounds again";
+    }
+  }
+
+  void ResizeAndBack(Phase phase) {
+    // The top left 40 x 10 holds the display's first columns: all that may show there.
+    const TextScreen before = AsTextScreen(p_->Screen(), utf8_);
+    p_->Resize(10, 40);
+    p_->Pump(1500);  // a redraw, and a second's change of the count-down
+    const TextScreen small = AsTextScreen(p_->Screen(), utf8_);
+    for (int y = 1; y <= 10; ++y)
+      for (int x = 1; x <= 40; ++x) {
+        EXPECT_EQ(CellAt(small, x, y).ch, CellAt(before, x, y).ch) << "at 40 x 10, cell " << x << "," << y;
+        EXPECT_EQ(CellAt(small, x, y).attr, CellAt(before, x, y).attr) << "at 40 x 10, cell " << x << "," << y;
+      }
+    EXPECT_GE(p_->Screen().CursorX(), 1);
+    EXPECT_LE(p_->Screen().CursorX(), 40);
+    EXPECT_LE(p_->Screen().CursorY(), 10);
+    p_->Resize(25, 80);
+    EXPECT_TRUE(WaitForPhaseDisplay(phase)) << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
+    if (phase == Phase::kAlarm) {
+      EXPECT_TRUE(WaitForTone()) << "the alarm still sounds";
+    }
+  }
+
+  void ExpectAfter(After after, bool shellWrote) {
+    const EmulatedTerminal& t = p_->Screen();
+    if (after == After::kUserScreen) {
+      EXPECT_FALSE(t.OnAlternateScreen());
+      EXPECT_EQ(t.RowText(1), "hello");
+      EXPECT_EQ(t.RowText(2), "world");
+      EXPECT_EQ(t.RowText(3), shellWrote ? "$ fg" : "");
+      EXPECT_EQ(t.CursorX(), shellWrote ? 1 : 6);
+      EXPECT_EQ(t.CursorY(), shellWrote ? 4 : 2);
+    }
+    if (after == After::kFinalDisplay) {
+      EXPECT_FALSE(t.OnAlternateScreen());
+      EXPECT_EQ(Display(), (BigTimeReading{"00:00:00", kLightGreen}));
+      EXPECT_EQ(t.RowText(1), "") << "the final display on a clear screen";
+      EXPECT_EQ(t.CursorX(), 1);
+      EXPECT_EQ(t.CursorY(), 17) << "below the display";
+    }
+  }
+
+  AudioCapture capture_;
+  bool utf8_ = true;
+  PtyOptions options_;
+  std::unique_ptr<PtyProgram> p_;
+};
+
+TEST_P(ZerotikFaults, Row) {
+  const Row& row = GetParam();
+  if (row.fault == Fault::kNoTerminal) {
+    ExpectRefusedWithoutTerminal(kZerotik, {"/m2", "0", "1"}, row.ending);
+    EXPECT_TRUE(Silent(capture_.Samples())) << "no sound without a terminal";
+    return;
+  }
+
+  ASSERT_TRUE(Reach(row.phase)) << p_->Screen().ScreenText();
+  const bool endsByEsc = row.ending.code == 0;  // the fault let it go on
+  switch (row.fault) {
+    case Fault::kSuspend: SuspendAndContinue(row.phase); break;
+    case Fault::kResize: ResizeAndBack(row.phase); break;
+    default:
+      if (!endsByEsc) Provoke(*p_, row.fault);
+  }
+  if (endsByEsc) p_->Write("\x1B");
+  const ProgramEnd end = p_->WaitExit(30'000);
+  EXPECT_TRUE(EndedAs(end, row.ending));
+  EXPECT_TRUE(NothingLeftRunning(p_->Pid()));
+
+  // The speaker may write nothing while it is silent; the alarm rows made sure it sounded.
+  const std::vector<int16_t> sound = capture_.Samples();
+  if (row.phase == Phase::kCountdown) {
+    EXPECT_TRUE(Silent(sound)) << "no tone before the alarm";
+  } else {
+    ASSERT_GE(sound.size(), kFourMs);
+    EXPECT_TRUE(Silent(std::vector<int16_t>(sound.end() - kFourMs, sound.end()))) << "the tone is off at the end";
+  }
+
+  if (row.fault == Fault::kHangUp) return;  // no terminal left to look at
+  EXPECT_TRUE(TerminalGivenBack(*p_));
+  ExpectAfter(row.after, row.fault == Fault::kSuspend);
+  const std::string& out = p_->Output();
+  EXPECT_TRUE(FitsLocale(out, utf8_));
+  EXPECT_NE(out.find(utf8_ ? "\u2588" : "\xDB"), std::string::npos) << "the display's blocks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZerotikFaults, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) {
+                           return FaultName(info.param.fault) + PhaseName(info.param.phase);
+                         });
+
+}  // namespace
