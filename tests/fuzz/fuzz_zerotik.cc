@@ -96,6 +96,51 @@ std::string Expected(const std::vector<std::string>& args, int& minutes, int& se
 
 std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
+// The seconds a reading of the display stands for ("01:00:59" is 3659), or -1.
+int SecondsShown(const std::string& text) {
+  const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -100000; };
+  const int value = (digit(0) * 10 + digit(1)) * 3600 + (digit(3) * 10 + digit(4)) * 60 + digit(6) * 10 + digit(7);
+  return text.size() == 8 && text[2] == ':' && text[5] == ':' && value >= 0 ? value : -1;
+}
+
+// The clock steps like the PC's, 18.2 times a second: a new second is seen
+// within one step of it, and the program acts on it within the next.
+constexpr int64_t kLate = 110'000;
+
+// After its first second, the display counts down one second at a time, each
+// shown as the clock reaches it (the clock's whole seconds from the start),
+// and the alarm starts one second after 00:00:00: the display turns light
+// red, and no tone sounds before.
+void CheckCountDown(const TimerRig& rig, int64_t start, int total, int64_t escAt) {
+  const int64_t startWhole = start / kMicrosPerSecond * kMicrosPerSecond;
+  int previous = -1;
+  for (const LoggingTerminal::Change& c : rig.terminal.changes) {
+    if (c.reading.text == std::string(8, ' ')) continue;
+    const int value = SecondsShown(c.reading.text);
+    Require(value >= 0, "the display always reads as a time", c.reading.text);
+    if (previous >= 0 && value != previous) {  // the same time again: normalised or recoloured
+      Require(value == previous - 1, "the count-down goes one second at a time", c.reading.text);
+      const int64_t due = startWhole + int64_t{total - value} * kMicrosPerSecond;
+      Require(c.atMicros >= due && c.atMicros <= due + kLate, "each second is shown when the clock reaches it",
+              std::to_string(c.atMicros - due));
+    }
+    previous = value;
+  }
+  const int64_t alarmDue = startWhole + int64_t{total + 1} * kMicrosPerSecond;
+  int64_t alarmAt = -1;
+  for (const LoggingTerminal::Change& c : rig.terminal.changes)
+    if (c.reading.colour == 12 && alarmAt < 0) alarmAt = c.atMicros;
+  if (alarmAt < 0) {
+    Require(escAt < alarmDue + kLate, "the alarm comes unless Esc came first");
+    alarmAt = alarmDue + kLate;
+  } else {
+    Require(alarmAt >= alarmDue && alarmAt <= alarmDue + kLate, "the alarm starts one second after 00:00:00",
+            std::to_string(alarmAt - alarmDue));
+  }
+  for (const RecordingSpeaker::Event& e : rig.speaker.events)
+    Require(e.hertz == 0 || e.atMicros >= alarmAt, "no tone sounds before the alarm");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Virtual time is bounded: a run that goes on past it would never end.
   TimerRig rig(start, start + At(3, 0, 0));
   if (data[0] & 8) rig.keys.Press('x', start + 100'000);
-  rig.keys.Press(kKeyEsc, start + kEscAfter[data[0] & 3]);
+  const int64_t escAt = start + kEscAfter[data[0] & 3];
+  rig.keys.Press(kKeyEsc, escAt);
   int code = -1;
   try {
     code = RunZerotik(rig.con, args, Plenty);
@@ -136,5 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RequireEqual(readings.front().text, "00:" + TwoDigits(minutes) + ":" + TwoDigits(seconds),
                "the count-down starts from the time given");
   Require(readings.front().colour == 14, "the count-down is yellow");
+  CheckCountDown(rig, start, 60 * minutes + seconds, escAt);
   return 0;
 }
