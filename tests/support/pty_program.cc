@@ -157,12 +157,18 @@ void PtyProgram::Write(std::string_view keys) {
 }
 
 bool PtyProgram::ReadSome(int timeoutMs) {
-  if (master_ < 0) return false;
+  // With the terminal hung up, or nothing more to read from it, the wait is
+  // slept out rather than spun.
+  const auto sleepOut = [timeoutMs] {
+    if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
+    return false;
+  };
+  if (master_ < 0) return sleepOut();
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   char buffer[4096];
   const ssize_t n = read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;
+  if (n <= 0) return sleepOut();
   output_.append(buffer, static_cast<size_t>(n));
   screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
   return true;
