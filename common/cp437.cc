@@ -105,3 +105,29 @@ std::string ForTerminal(std::string_view cp437, bool utf8) {
   AppendForTerminal(out, cp437, utf8);
   return out;
 }
+
+std::string Cp437FromSystem(std::string_view text, bool utf8) {
+  if (!utf8) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0) {  // a stray continuation byte, or a byte that starts nothing
+      out += kNoCp437Code;
+      ++i;
+      continue;
+    }
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    size_t taken = 1;
+    while (taken < length && i + taken < text.size() && (static_cast<uint8_t>(text[i + taken]) & 0xC0) == 0x80)
+      ch = (ch << 6) | (static_cast<uint8_t>(text[i + taken++]) & 0x3F);
+    // Cut short, overlong, a surrogate or past Unicode: one square for the bytes taken.
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool whole = taken == length && ch >= kLeast[length] && !(ch >= 0xD800 && ch <= 0xDFFF) && ch <= 0x10FFFF;
+    const int code = whole ? UnicodeToCp437(ch) : -1;
+    out += code >= 0 ? static_cast<char>(code) : kNoCp437Code;
+    i += taken;
+  }
+  return out;
+}

@@ -5,7 +5,9 @@
 #include <exception>
 #include <memory>
 
+#include "common/cp437.h"
 #include "common/program_exit.h"
+#include "common/short_string.h"
 #include "platform/interruption.h"
 #include "platform/locale_charset.h"
 #include "platform/real_clock.h"
@@ -60,11 +62,12 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
 }  // namespace
 
 int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, TerminalProgram program) {
+  const bool utf8 = LocaleIsUtf8();
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(std::string(argv[i]).substr(0, 255));
+  for (int i = 1; i < argc; ++i) args.push_back(ShortString(Cp437FromSystem(argv[i], utf8)));
 
   std::string error;
-  std::unique_ptr<TtySession> session = TtySession::Open(LocaleIsUtf8(), error);
+  std::unique_ptr<TtySession> session = TtySession::Open(utf8, error);
   if (!session) {
     std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), error.c_str());
     return 1;

@@ -4,14 +4,16 @@
 
 #include <unistd.h>
 
+#include "common/cp437.h"
 #include "common/short_string.h"
 #include "platform/locale_charset.h"
 #include "sheet/mongrid.h"
 #include "sheet/posix_host.h"
 
 int main(int argc, char** argv) {
+  const bool utf8 = LocaleIsUtf8();
   std::vector<std::string> params;
-  for (int i = 1; i < argc; ++i) params.push_back(ShortString(argv[i]));
+  for (int i = 1; i < argc; ++i) params.push_back(ShortString(Cp437FromSystem(argv[i], utf8)));
 
   const int tty = OpenControllingTerminal();
   FdOutput standardOutput(STDOUT_FILENO);
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
   FdOutput terminal(tty);
   const SheetHost host = {standardOutput, tty >= 0 ? static_cast<ByteOutput&>(terminal) : standardError,
                           standardError,  LocalToday(),
-                          QueryStandardOutput(), LocaleIsUtf8()};
+                          QueryStandardOutput(), utf8};
   const int code = RunMongrid(params, host);
   if (tty >= 0) ::close(tty);
   return code;

@@ -24,7 +24,7 @@ struct SheetHost {
 // query is reported and ends the program.
 bool PIPEDOFN(const SheetHost& host, TextOut& console);
 
-// params: the command line without the program's name, each cut to 255
-// characters. Returns the exit code: 0 on every path the program takes
+// params: the command line without the program's name, in code page 437,
+// each cut to 255 characters. Returns the exit code: 0 on every path the program takes
 // itself; a run-time error's number only when not even its report could be written.
 int RunMongrid(const std::vector<std::string>& params, const SheetHost& host);

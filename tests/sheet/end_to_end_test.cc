@@ -206,6 +206,48 @@ TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
   EXPECT_EQ(noTerminal.err, kBanner + "\r\n13\r\n\aMONTH OUT OF RANGE [1..12]\r\n");
 }
 
+// Parameters as a shell can pass them: with blanks, control codes, UTF-8
+// letters, bytes that are no UTF-8, and long ones. Each is echoed as typed,
+// one character a character, with no code that could steer the terminal.
+TEST_F(MongridEndToEnd, OddParameters) {
+  const std::string utf8 = "C.UTF-8";
+  const std::string usage = "\r\n\r\nUsage:\r\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string locale, starts;
+  } cases[] = {
+      {{"jul 1994"}, "C", kBanner + "\r\njul 1994\r\n^\r\n\aERROR IN INTEGER VALUE\r\n"},
+      {{"/w1 2"}, "C", "\r\nInvalid switch /w1 2\r\n" + std::string(18, ' ') + "^" + usage},
+      {{"/\x1B[2J"}, utf8, "\r\nInvalid switch /\u2190[2J\r\n" + std::string(17, ' ') + "^" + usage},
+      {{"/\x1B[2J\x9B"}, "C", "\r\nInvalid switch /?[2J?\r\n" + std::string(17, ' ') + "^" + usage},
+      {{"/w1\u00E4"}, utf8, "\r\nInvalid switch /w1\u00E4\r\n" + std::string(18, ' ') + "^" + usage},
+      {{"\xFF\xC3"}, utf8, kBanner + "\r\n\u25A0\u25A0\r\n^\r\n\aERROR IN INTEGER VALUE\r\n"},
+      // A character without a code is no "?": it asks for no help.
+      {{"\u20AC"}, utf8, kBanner + "\r\n\u25A0\r\n^\r\n\aERROR IN INTEGER VALUE\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " in " + c.locale);
+    const Outcome o = Run({c.args, Terminal::Controlling, Stdout::File, c.locale});
+    EXPECT_TRUE(ExitedWith(o.status, 0));
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.terminal.substr(0, c.starts.size()), c.starts);
+  }
+  // 255 characters of a parameter are kept, however many bytes each takes in UTF-8.
+  std::string long_;
+  for (int i = 0; i < 300; ++i) long_ += "\u00E4";
+  const Outcome o = Run({{"/" + long_}, Terminal::Controlling, Stdout::File, utf8});
+  EXPECT_EQ(o.terminal.substr(0, 18 + 254 * 2 + 2), "\r\nInvalid switch /" + long_.substr(0, 254 * 2) + "\r\n");
+}
+
+// An empty parameter is an empty month or year text: the current one.
+TEST_F(MongridEndToEnd, EmptyParameters) {
+  const Outcome bothEmpty = Run({{"", ""}, Terminal::Controlling, Stdout::File});
+  const Outcome none = Run({{}, Terminal::Controlling, Stdout::File});
+  EXPECT_TRUE(ExitedWith(bothEmpty.status, 0));
+  EXPECT_EQ(bothEmpty.out, none.out);
+  EXPECT_EQ(bothEmpty.terminal, kBanner + kNotice);
+}
+
 TEST_F(MongridEndToEnd, FullDiskIsReportedWithExitCodeZero) {
   for (const Terminal t : {Terminal::Controlling, Terminal::None}) {
     const Outcome o = Run({{"7", "1994"}, t, Stdout::DevFull});

@@ -69,6 +69,44 @@ TEST_F(ZerotikEndToEnd, HelpInLightGreen) {
   EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
 }
 
+// Parameters as a shell can pass them: with blanks, control codes, UTF-8
+// letters, bytes that are no UTF-8, empty and long ones. Each message echoes
+// the parameter as typed, one character a character, its caret under the
+// right one, and no code in a parameter steers the terminal.
+TEST_F(ZerotikEndToEnd, OddParameters) {
+  const struct {
+    std::vector<std::string> args;
+    std::string line, caret;  // the message's line and the line below it
+  } cases[] = {
+      {{"1 2", "0"}, "Error in parameter 1 2", std::string(20, ' ') + "^"},
+      {{"", "0"}, "Error in parameter", std::string(19, ' ') + "^"},
+      {{"0", "\u00E4"}, "Error in parameter \u00E4", std::string(19, ' ') + "^"},
+      {{"0", "5\xFF"}, "Error in parameter 5\u25A0", std::string(20, ' ') + "^"},
+      {{"1", "0", "/\x1B[2J"}, "Invalid switch /\u2190[2J", ""},
+      {{"1", "0", "/m\u20AC"}, "Invalid switch /m\u25A0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    PtyProgram p(ZEROTIK_PATH, c.args, options_);
+    const ProgramEnd end = p.WaitExit();
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+    const EmulatedTerminal& t = p.Screen();
+    int row = 1;
+    while (row < 25 && t.RowText(row) != c.line) ++row;
+    ASSERT_LT(row, 25) << t.ScreenText();
+    EXPECT_EQ(t.RowText(row + 1), c.caret);
+    EXPECT_EQ(p.Output().find("\x1B[2J"), std::string::npos) << "the screen was cleared";
+    EXPECT_FALSE(t.OnAlternateScreen());
+  }
+  // 255 characters of a parameter are kept, however many bytes each takes in UTF-8.
+  std::string long_;
+  for (int i = 0; i < 300; ++i) long_ += "\u00E4";
+  PtyProgram p(ZEROTIK_PATH, {"/" + long_}, options_);
+  ASSERT_TRUE(p.WaitExit().exited);
+  EXPECT_NE(p.Output().find("Invalid switch /" + long_.substr(0, 254 * 2) + "\x1B[0m"), std::string::npos);
+}
+
 TEST_F(ZerotikEndToEnd, EscGivesTheUserScreenBack) {
   auto p = StartAfterUserText("0 30");
   ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:29"; }, 20'000))
