@@ -5,7 +5,8 @@
 // writes exactly the message, usage or help that the command line calls for.
 //
 // Input: one byte for the host (bit 0: UTF-8 locale; the rest picks what
-// standard output is), then the parameters separated by NUL bytes.
+// standard output is), then the parameters separated by NUL bytes, in the
+// locale's character set.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -269,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr StandardOutputIs kOutputs[] = {StandardOutputIs::Redirected, StandardOutputIs::Console,
                                                   StandardOutputIs::QueryFailed};
   const StandardOutputIs outputIs = kOutputs[(data[0] >> 1) % 3];
-  const std::vector<std::string> params = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1));
+  const std::vector<std::string> params = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), utf8);
 
   Recorder out, console, error;
   const SheetHost host = {out, console, error, kToday, outputIs, utf8};

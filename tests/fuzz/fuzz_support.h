@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp437.h"
 #include "common/short_string.h"
 #include "common/text_out.h"
 
@@ -20,13 +21,14 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 }
 
 // Parameters, each ended by a NUL byte (which no real parameter can hold) or
-// by the end of the input, and cut to 255 characters as the programs' entry
-// points cut them. So "" is no parameter and "\0" one empty parameter.
-inline std::vector<std::string> SplitParameters(std::string_view in) {
+// by the end of the input, read as the programs' entry points read them: into
+// code page 437 from the locale's character set (UTF-8 or not), then cut to
+// 255 characters. So "" is no parameter and "\0" one empty parameter.
+inline std::vector<std::string> SplitParameters(std::string_view in, bool utf8 = false) {
   std::vector<std::string> params;
   while (!in.empty()) {
     const size_t end = in.find('\0');
-    params.push_back(ShortString(in.substr(0, end)));
+    params.push_back(ShortString(Cp437FromSystem(in.substr(0, end), utf8)));
     in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
   }
   return params;

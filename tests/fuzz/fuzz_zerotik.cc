@@ -6,8 +6,8 @@
 // given back at the end, and the tone is off whichever way it ends.
 //
 // Input: one byte for the run (bits 0-1: when Esc comes; bit 2: the clock
-// starts just before midnight; bit 3: another key comes first), then the
-// parameters separated by NUL bytes.
+// starts just before midnight; bit 3: another key comes first; bit 4: a UTF-8
+// locale), then the parameters separated by NUL bytes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static constexpr int64_t kEscAfter[] = {300'000, 2'500'000, 9'000'000, 70'000'000};
   const int64_t start = data[0] & 4 ? At(23, 59, 58, 500'000) : At(8, 0, 0, 500'000);
-  const std::vector<std::string> args = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1));
+  const std::vector<std::string> args = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), data[0] & 16);
 
   // Virtual time is bounded: a run that goes on past it would never end.
   TimerRig rig(start, start + At(3, 0, 0));
