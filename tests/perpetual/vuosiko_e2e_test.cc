@@ -142,6 +142,9 @@ TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
       {"'/?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K\xC3\xA4ytt\xC3\xB6"},
       {"'?' '?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
       {"x", false, {"hello", "K?ytt?: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K?ytt?: VUOSIKO"},
+      // An empty parameter is a parameter; a "?" with a blank is not the "?".
+      {"''", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
+      {"' ?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
   };
   for (const auto& c : cases) {
     PtyOptions options;
