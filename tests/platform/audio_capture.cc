@@ -1,5 +1,7 @@
 #include "tests/platform/audio_capture.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,11 @@ std::vector<int16_t> AudioCapture::Samples() const {
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   return samples;
+}
+
+size_t AudioCapture::SamplesSoFar() const {
+  struct stat st {};
+  return stat(file_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) / 2 : 0;
 }
 
 namespace {

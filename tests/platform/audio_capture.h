@@ -12,6 +12,7 @@ class AudioCapture {
   AudioCapture();  // sets ALSA_CONFIG_PATH for this process
   ~AudioCapture();
   std::vector<int16_t> Samples() const;
+  size_t SamplesSoFar() const;  // in the file now, while the speaker writes
   const std::string& ConfigPath() const { return config_; }
   const std::string& FilePath() const { return file_; }
 

@@ -1,8 +1,7 @@
 // Figures for bench/platform.sh: the bytes the renderer sends for a full draw
 // of the timer's display and for one changed big digit, and the latency of
-// tone on and off, measured in the sound that ALSA's file plugin captures.
-#include <sys/stat.h>
-
+// tone on and off, measured in the sound that ALSA's file plugin captures,
+// also of a tone that starts the device again after it went idle.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -50,9 +49,13 @@ void ScreenFigures() {
   }
 }
 
-off_t FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+// Waits until the capture file holds more than `samples` samples (at most 1 s);
+// returns the moment it did.
+int64_t WaitForSamples(const AudioCapture& capture, int64_t samples) {
+  const int64_t from = SteadyMicros();
+  while (static_cast<int64_t>(capture.SamplesSoFar()) <= samples && SteadyMicros() - from < 1'000'000)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return SteadyMicros();
 }
 
 void ToneFigures() {
@@ -62,26 +65,36 @@ void ToneFigures() {
     std::printf("tone latency: no ALSA device could be opened\n");
     return;
   }
-  const std::string file = capture.FilePath();
-  const int64_t start = speaker->StartMicros();
-  auto sampleOf = [&](int64_t micros) { return (micros - start) * AlsaSpeaker::kRate / 1'000'000; };
   struct Change {
     bool on;
     int64_t asked, out;  // when asked for; when its first sample had reached the file
   };
+  // An idle speaker starts the device with the first tone: the file's first
+  // sample is the moment that tone was asked for.
   std::vector<Change> changes;
+  int64_t origin = 0;
+  auto sampleOf = [&](int64_t micros) { return (micros - origin) * AlsaSpeaker::kRate / 1'000'000; };
   for (int i = 0; i < 20; ++i) {
     const bool on = i % 2 == 0;
     const int64_t asked = SteadyMicros();
+    if (i == 0) origin = asked;
     if (on)
       speaker->ToneOn(440);
     else
       speaker->ToneOff();
-    const off_t needed = (sampleOf(asked) + 1) * 2;
-    while (FileSize(file) < needed && SteadyMicros() - asked < 1'000'000)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    changes.push_back({on, asked, SteadyMicros()});
+    changes.push_back({on, asked, WaitForSamples(capture, sampleOf(asked))});
     std::this_thread::sleep_for(std::chrono::milliseconds(on ? 120 : 80));
+  }
+  // Tones after the device has gone idle: how soon their first samples leave.
+  std::vector<double> restarts;
+  for (int i = 0; i < 5; ++i) {
+    speaker->ToneOff();
+    std::this_thread::sleep_for(std::chrono::microseconds(AlsaSpeaker::kIdleMicros + 150'000));
+    const auto before = static_cast<int64_t>(capture.SamplesSoFar());
+    const int64_t asked = SteadyMicros();
+    speaker->ToneOn(440);
+    restarts.push_back(static_cast<double>(WaitForSamples(capture, before) - asked) / 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
   }
   speaker.reset();
   const std::vector<int16_t> samples = capture.Samples();
@@ -106,6 +119,15 @@ void ToneFigures() {
                 "%.1f ms (worst), the device's 20 ms buffer included\n",
                 on ? "on " : "off", worstEdge, sumOut / n, worstOut);
   }
+  double sum = 0, worst = 0;
+  for (const double r : restarts) {
+    sum += r;
+    worst = std::max(worst, r);
+  }
+  std::printf("tone on after %lld ms of silence (the device stopped): in the file %.1f ms after it (mean), "
+              "%.1f ms (worst) over %zu restarts (goal about 30 ms)\n",
+              static_cast<long long>(AlsaSpeaker::kIdleMicros / 1000 + 150), sum / static_cast<double>(restarts.size()),
+              worst, restarts.size());
 }
 
 }  // namespace
