@@ -117,11 +117,14 @@ void StopWatchingSignals() {
 
 int SignalWakeFd() { return wakePipe[0]; }
 
-ArrivedSignals TakeSignals() {
+void DrainSignalWake() {
   char buffer[64];
   if (wakePipe[0] >= 0)
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
     }
+}
+
+ArrivedSignals TakeSignals() {
   ArrivedSignals a;
   a.ending = endingSignal;
   a.suspend = suspendNoted;

@@ -23,7 +23,9 @@ void StopWatchingSignals();
 
 // A descriptor that turns readable when a signal has been noted.
 int SignalWakeFd();
-// What was noted since the last call; the notes are cleared and the wake pipe drained.
+// Empties the wake descriptor; for a waiter that found it readable.
+void DrainSignalWake();
+// What was noted since the last call; the notes are cleared. Cheap: no system call.
 ArrivedSignals TakeSignals();
 
 // What a crash handler writes to fd and the settings it gives back to the terminal.

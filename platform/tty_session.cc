@@ -216,6 +216,9 @@ bool TtySession::WaitUntil(int64_t deadline, bool watchInput) {
     }
     const int ready = ppoll(fds, count, limit, nullptr);
     if (ready < 0 && errno != EINTR) throw TerminalHangUp{};
+    // A signal's byte is taken out here, and its note read at the top of the
+    // loop: a byte written after that read wakes the next ppoll at once.
+    if (ready > 0 && fds[0].revents != 0) DrainSignalWake();
     if (ready > 0 && watchInput && fds[1].revents != 0) return true;  // bytes, or a hang-up the read will find
   }
 }
