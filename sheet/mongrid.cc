@@ -54,11 +54,11 @@ std::optional<RunTimeFailure> RunToEnd(const std::vector<std::string>& params, c
   } catch (const RunTimeFailure& f) {
     return f;
   } catch (const std::bad_alloc&) {
-    return RunTimeFailure{203, AddressOf(std::source_location::current())};
+    return RunTimeFailure{203, AddressOf(SourcePlace::Here())};
   } catch (const std::out_of_range&) {
-    return RunTimeFailure{201, AddressOf(std::source_location::current())};
+    return RunTimeFailure{201, AddressOf(SourcePlace::Here())};
   } catch (const std::length_error&) {
-    return RunTimeFailure{201, AddressOf(std::source_location::current())};
+    return RunTimeFailure{201, AddressOf(SourcePlace::Here())};
   }
 }
 

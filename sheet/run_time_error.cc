@@ -71,15 +71,15 @@ uint16_t Hash16(std::string_view text) {
 
 }  // namespace
 
-ErrorAddress AddressOf(const std::source_location& where) {
+ErrorAddress AddressOf(const SourcePlace& where) {
   // Only the file's own name: the directory differs between checkouts.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   const size_t slash = file.find_last_of('/');
   if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  return {Hash16(file), static_cast<uint16_t>(where.line())};
+  return {Hash16(file), static_cast<uint16_t>(where.line)};
 }
 
-void RaiseRunTimeError(int number, std::source_location where) {
+void RaiseRunTimeError(int number, SourcePlace where) {
   throw RunTimeFailure{number, AddressOf(where)};
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,17 @@ struct ErrorAddress {
   uint16_t offset = 0;
 };
 
-ErrorAddress AddressOf(const std::source_location& where);
+// A place in the source, taken where Here() is called; as a default argument
+// it names the caller's place.
+struct SourcePlace {
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+  const char* file = "";
+  unsigned line = 0;
+};
+
+ErrorAddress AddressOf(const SourcePlace& where);
 
 // Thrown from the failing place, caught at the program's entry point.
 struct RunTimeFailure {
@@ -26,8 +35,7 @@ struct RunTimeFailure {
   ErrorAddress address;
 };
 
-[[noreturn]] void RaiseRunTimeError(int number,
-                                    std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseRunTimeError(int number, SourcePlace where = SourcePlace::Here());
 
 // The table's number for a failed write's errno.
 int RunTimeErrorForErrno(int err);

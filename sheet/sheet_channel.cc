@@ -30,7 +30,7 @@ constexpr uint8_t kPlainText = 0x07;
 
 }  // namespace
 
-void SheetChannel::Flush(std::source_location where) {
+void SheetChannel::Flush(SourcePlace where) {
   if (pending_.empty() || failed_ || flushing_) return;
   // The other channel's text was written first; it must not send ours back in turn.
   flushing_ = true;

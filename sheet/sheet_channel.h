@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "common/text_out.h"
+#include "sheet/run_time_error.h"
 
 // Where bytes end up: a file descriptor in the program, a recorder in tests.
 class ByteOutput {
@@ -39,7 +39,7 @@ class SheetChannel : public TextOut {
 
   // Sends what is gathered. A failed write raises the run-time error for its
   // errno at `where`; the channel then drops its text and writes nothing more.
-  void Flush(std::source_location where = std::source_location::current());
+  void Flush(SourcePlace where = SourcePlace::Here());
 
   // A write has failed: the channel takes no more text.
   bool Failed() const { return failed_; }
