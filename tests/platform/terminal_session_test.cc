@@ -19,7 +19,11 @@ const std::string kProbe = PROBE_PATH;
 // The user's screen before the program: a line and a prompt, cursor after it.
 const char* const kUserScreen = "printf 'user line\\r\\n\\033[32mgreen\\033[0m $ '; exec ";
 
-PtyProgram StartProbe(const std::string& mode, const PtyOptions& options = {}) {
+// Under AddressSanitizer the probe's fault goes to our own handler, as it does
+// in a normal build: the sanitizer's report would be long enough to scroll the
+// screen under test away.
+PtyProgram StartProbe(const std::string& mode, PtyOptions options = {}) {
+  options.env.push_back("ASAN_OPTIONS=handle_segv=0");
   return PtyProgram("/bin/sh", {"-c", kUserScreen + kProbe + " " + mode}, options);
 }
 
