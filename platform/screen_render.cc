@@ -129,12 +129,19 @@ std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
   // on a light background that reads better than a pale grey.
   const bool plain = (attr & 0x0F) == 0x07;
   std::string out = plain ? "" : "\x1B[" + std::to_string(ForegroundSgr(attr & 0x0F)) + "m";
-  for (const char c : cp437) {
-    const auto ch = static_cast<uint8_t>(c);
+  out.reserve(out.size() + cp437.size() + 8);
+  for (size_t i = 0; i < cp437.size();) {
+    // Runs of printable ASCII, most of any text, go out as they are.
+    size_t run = i;
+    while (run < cp437.size() && cp437[run] >= 0x20 && cp437[run] < 0x7F) ++run;
+    out.append(cp437.substr(i, run - i));
+    if (run == cp437.size()) break;
+    const auto ch = static_cast<uint8_t>(cp437[run]);
     if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
-      out += c;
+      out += static_cast<char>(ch);
     else
       AppendCellChar(out, ch, utf8);
+    i = run + 1;
   }
   return plain ? out : out + "\x1B[0m";
 }
