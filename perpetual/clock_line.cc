@@ -49,6 +49,10 @@ std::string DateText(Console& con) {
          RightAligned(today.year, 4);
 }
 
-void WriteDateTimeLine(Console& con) { WriteLn(con, DateText(con) + " " + TimeText(con)); }
+void WriteDateTimeLine(Console& con) {
+  // The date is read before the time of day; one expression would leave the order open.
+  const std::string date = DateText(con);
+  WriteLn(con, date + " " + TimeText(con));
+}
 
 }  // namespace vuosiko

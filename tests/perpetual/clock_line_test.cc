@@ -116,5 +116,40 @@ TEST(ClockReadings, DateTimeLineEndsTheLine) {
   EXPECT_EQ(WhereY(v.con.screen), 2);
 }
 
+// The closing line reads the clock for the time spent, then the date, then the
+// time of day, each once: a clock that moves on at every reading shows which
+// reading each field took.
+TEST(ClockReadings, ClosingLineReadsClockDateTimeInOrder) {
+  struct SteppingClock : FakeClock {
+    using FakeClock::FakeClock;
+    std::string readings;
+    TimeOfDay Now() override {
+      readings += 'N';
+      const TimeOfDay t = FakeClock::Now();
+      micros += testing::kMicrosPerSecond;
+      return t;
+    }
+    CalendarDate Today() override {
+      readings += 'T';
+      const CalendarDate d = FakeClock::Today();
+      micros += testing::kMicrosPerSecond;
+      return d;
+    }
+  };
+  // Starts a second and a half before midnight: the date is read just before
+  // it and the time of day just after.
+  SteppingClock clock(At(23, 59, 58, 50), {1999, 12, 31});
+  FakeKeyboard keys(clock);
+  RecordingSpeaker speaker(clock);
+  FakeTerminal terminal;
+  Console con(terminal, keys, clock, speaker);
+  EnterTextMode(con, false);
+  StartSeconds = SecondsOfDay(TimeOfDay{23, 59, 57, 50});
+  ShowElapsed(con);
+  WriteDateTimeLine(con);
+  EXPECT_EQ(clock.readings, "NTN");
+  EXPECT_EQ(RowText(con.screen, 1), "KULUI: 00:00:01.00Pe-31-Joulukuu-1999 0:00:00");
+}
+
 }  // namespace
 }  // namespace vuosiko
