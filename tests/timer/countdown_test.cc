@@ -67,6 +67,8 @@ TEST(CountDown, DisplaySequences) {
       {{"0", "0"}, At(8, 0, 0, 500'000), Then(CountFrom(0), kAlarmColours), 1},
       // Across midnight, the clock reading 00:00:00 on the way.
       {{"0", "30"}, At(23, 59, 45, 500'000), Then(CountFrom(30), kAlarmColours), 31},
+      // Started while the clock reads 00:00:00: no midnight has been crossed.
+      {{"0", "5"}, At(0, 0, 0, 200'000), Then(CountFrom(5), kAlarmColours), 6},
   };
   for (const auto& c : cases) {
     const std::string label = c.args[0] + " " + c.args[1];
