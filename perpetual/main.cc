@@ -3,5 +3,10 @@
 #include "platform/run_on_terminal.h"
 
 int main(int argc, char** argv) {
-  return RunOnTerminal(argc, argv, TerminalProgramOptions{ClockSteps::Hundredths}, vuosiko::RunVuosiko);
+  // The closing line shows today's date and the time of day: the wall clock's,
+  // also after a suspended machine or a change of the clock.
+  TerminalProgramOptions options;
+  options.clockSteps = ClockSteps::Hundredths;
+  options.followsWallClock = true;
+  return RunOnTerminal(argc, argv, options, vuosiko::RunVuosiko);
 }

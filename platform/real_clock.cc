@@ -2,21 +2,44 @@
 
 #include <ctime>
 
-RealClock::RealClock(TtySession& session, ClockSteps steps) : session_(session), steps_(steps) {
+namespace {
+
+// The local time of day (microseconds since local midnight) and date now.
+struct LocalReading {
+  int64_t micros;
+  CalendarDate date;
+};
+
+LocalReading ReadLocal() {
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);
-  anchorSteady_ = SteadyMicros();
   tm local{};
   localtime_r(&wall.tv_sec, &local);
-  anchorMicros_ = ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000 + wall.tv_nsec / 1000;
-  anchorDate_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return {((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000 + wall.tv_nsec / 1000,
+          {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}};
 }
 
-int64_t RealClock::Micros() const { return anchorMicros_ + (SteadyMicros() - anchorSteady_); }
+}  // namespace
+
+RealClock::RealClock(TtySession& session, ClockSteps steps, bool followsWallClock)
+    : session_(session), steps_(steps), followsWallClock_(followsWallClock) {
+  const LocalReading start = ReadLocal();
+  anchorSteady_ = SteadyMicros();
+  anchorMicros_ = start.micros;
+  anchorDate_ = start.date;
+}
+
+int64_t RealClock::Micros() const {
+  if (followsWallClock_) return ReadLocal().micros;
+  return anchorMicros_ + (SteadyMicros() - anchorSteady_);
+}
 
 TimeOfDay RealClock::Now() { return ReadingAt(Micros() % kMicrosPerDay, steps_); }
 
-CalendarDate RealClock::Today() { return AddDays(anchorDate_, Micros() / kMicrosPerDay); }
+CalendarDate RealClock::Today() {
+  if (followsWallClock_) return ReadLocal().date;
+  return AddDays(anchorDate_, Micros() / kMicrosPerDay);
+}
 
 void RealClock::Delay(unsigned ms) {
   const int64_t deadline = SteadyMicros() + int64_t{ms} * 1000;

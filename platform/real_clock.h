@@ -1,8 +1,10 @@
 // The local clock for the programs. Its time of day is read once from the
 // wall clock at start and from then on runs on the steady clock, so that a
 // change of the wall clock (daylight saving, a time sync, a manual change) or
-// a suspended machine never stops or jumps a count-down. Waits sleep in the
-// terminal session, which acts on signals meanwhile.
+// a suspended machine never stops or jumps a count-down. A clock that follows
+// the wall clock reads the local time and date afresh each time instead, for a
+// program that shows them. Waits sleep in the terminal session, which acts on
+// signals meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@
 
 class RealClock : public Clock {
  public:
-  RealClock(TtySession& session, ClockSteps steps);
+  RealClock(TtySession& session, ClockSteps steps, bool followsWallClock = false);
 
   TimeOfDay Now() override;
   CalendarDate Today() override;
@@ -27,6 +29,7 @@ class RealClock : public Clock {
 
   TtySession& session_;
   ClockSteps steps_;
+  bool followsWallClock_;
   int64_t anchorSteady_;   // the steady clock at start
   int64_t anchorMicros_;   // local time of day at start, microseconds
   CalendarDate anchorDate_;

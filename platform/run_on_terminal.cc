@@ -35,7 +35,7 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
   Outcome outcome;
   try {
     TtyKeyboard keys(session);
-    RealClock clock(session, options.clockSteps);
+    RealClock clock(session, options.clockSteps, options.followsWallClock);
     std::unique_ptr<PlatformSpeaker> speaker = OpenSpeaker(session, options.needsSpeaker);
     session.beforeStop = [&] { speaker->Hold(true); };
     session.afterContinue = [&] { speaker->Hold(false); };

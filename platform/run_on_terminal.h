@@ -11,6 +11,9 @@
 
 struct TerminalProgramOptions {
   ClockSteps clockSteps = ClockSteps::Hundredths;
+  // Reads the local time and date afresh at each reading, for a program that
+  // shows them, rather than from the steady clock anchored at start.
+  bool followsWallClock = false;
   // Opens a real speaker (PC speaker or sound card) at the start, so that the
   // first tone is on time; without it tones only ring the terminal's bell.
   bool needsSpeaker = false;

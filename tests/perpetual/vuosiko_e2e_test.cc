@@ -5,10 +5,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/pty_program.h"
 
@@ -20,14 +25,14 @@ constexpr int kYellow = 14, kRed = 4, kBlack = 0;
 const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
 const std::string kPromptShown = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)?";  // as the screen's text, without its trailing blank
 
-// Today's date as the closing line writes it, from this process's local clock.
-std::string LocalDateText() {
+// The date as the closing line writes it, by this process's local time zone;
+// today's by default.
+std::string LocalDateText(std::time_t at = std::time(nullptr)) {
   static const char* const weekdays[] = {"Su", "Ma", "Ti", "Ke", "To", "Pe", "La"};
   static const char* const months[] = {"Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu", "Toukokuu", "Kesäkuu",
                                        "Heinäkuu", "Elokuu",   "Syyskuu",   "Lokakuu",  "Marraskuu", "Joulukuu"};
-  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&at, &local);
   return std::string(weekdays[local.tm_wday]) + "-" + std::to_string(local.tm_mday) + "-" + months[local.tm_mon] +
          "-" + std::to_string(local.tm_year + 1900);
 }
@@ -126,6 +131,64 @@ TEST(VuosikoEndToEnd, WholeDialogue) {
   EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
   const std::string& out = p.Output();
   EXPECT_EQ(out.substr(out.rfind("\x1B[")), "\x1B[0m") << "the colours are reset at the end";
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::trunc);
+  out << text;
+}
+
+// The closing line's date and time of day are the wall clock's at the end,
+// also when the clock was changed while the program waited (a time sync,
+// daylight saving, a machine resumed from suspend): here it moves on by ten
+// hours and seven minutes at the date prompt. The time spent is taken from the
+// two times of day and takes the change in.
+TEST(VuosikoEndToEnd, ClosingLineFollowsTheWallClock) {
+  char dir[] = "/tmp/vuosiko-clock-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string shiftFile = std::string(dir) + "/shift";
+  WriteFile(shiftFile, "0");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  PtyOptions options;
+  options.env = {"LD_PRELOAD=" WALL_CLOCK_SHIFT_PATH, "WALL_CLOCK_SHIFT_FILE=" + shiftFile,
+                 // the preloaded library comes before the sanitizer's runtime
+                 "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  PtyProgram p(VUOSIKO_PATH, {}, options);
+  ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
+
+  constexpr long kShift = 10 * 3600 + 7 * 60;
+  WriteFile(shiftFile, std::to_string(kShift));
+  p.Write("241287\r");
+  ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
+  const std::time_t before = std::time(nullptr) + kShift;
+  p.Write("e\r");
+  const ProgramEnd end = p.WaitExit();
+  const std::time_t after = std::time(nullptr) + kShift;
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
+
+  const std::string closing = p.Screen().RowText(23);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      closing, m, std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.\d\d   PÄIVÄYS: (\S+) (\d{1,2}):(\d\d):(\d\d))")))
+      << closing;
+  const long spent = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]);
+  EXPECT_GE(spent, kShift) << closing;
+  EXPECT_LE(spent, kShift + 60) << closing;
+
+  // The time of day shown lies between the shifted clock's readings around the answer.
+  const long shown = std::stol(m[5]) * 3600 + std::stol(m[6]) * 60 + std::stol(m[7]);
+  bool within = false;
+  for (std::time_t at = before; at <= after; ++at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    within = within || shown == local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  }
+  EXPECT_TRUE(within) << closing;
+  EXPECT_TRUE(m[4] == LocalDateText(before) || m[4] == LocalDateText(after)) << closing;
+
+  std::remove(shiftFile.c_str());
+  rmdir(dir);
 }
 
 // "?" and the usage are written at the cursor, below what the user's screen
