@@ -1,21 +1,15 @@
 #include "perpetual/month_display.h"
 
-#include <array>
 #include <string_view>
 
-#include "common/calendar.h"
+#include "common/console_routines.h"
+#include "common/month_model.h"
+#include "common/month_names.h"
 #include "perpetual/number_text.h"
 
 namespace vuosiko {
 
 namespace {
-
-// Code page 437: 0x84 is "ä".
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu", "Toukokuu", "Kes\x84kuu",
-    "Hein\x84kuu", "Elokuu", "Syyskuu", "Lokakuu", "Marraskuu", "Joulukuu"};
-
-constexpr std::string_view kWeekdayLetters = "sumatiketopela";
 
 // Columns of the grid: weekday w's two characters start at 21 + 5w.
 constexpr int kFirstColumn = 21;
@@ -23,18 +17,19 @@ constexpr int kColumnStep = 5;
 constexpr int kTitleColumn = 30;
 constexpr int kHeaderRow = 3;
 constexpr int kFirstWeekRow = 5;
+constexpr int kWeekRowStep = 2;
 
 }  // namespace
 
 std::string MonthName(double month) {
   const int m = static_cast<int>(month);
   if (m < 1 || m > 12) return {};
-  return std::string(kMonthNames[static_cast<size_t>(m - 1)]);
+  return std::string(kFinnishMonths[static_cast<size_t>(m - 1)]);
 }
 
 std::string WeekdayAbbrev(int weekday) {
   if (weekday < 0 || weekday > 6) return {};
-  return std::string(kWeekdayLetters.substr(static_cast<size_t>(2 * weekday), 2));
+  return LowerCaseStr(kFinnishWeekdays.substr(static_cast<size_t>(2 * weekday), 2));
 }
 
 int DigitCount(int n) {
@@ -64,24 +59,17 @@ void MonthHeader(Console& con, double month, double year) {
   WriteLn(con);
 }
 
-void MonthDays(Console& con, double day, double month, double year) {
-  const int d = static_cast<int>(day);
-  const int m = static_cast<int>(month);
-  const int y = static_cast<int>(year);
-  int row = kFirstWeekRow;
-  int col = cal::Weekday(1, month, year);
-  const int n = cal::DaysInMonth(month, year);
-  for (int j = 1; j <= n; ++j) {
-    SetTextColor(con.screen, IsRedDay(col, j, m, y) ? kRed : kYellow);
-    GotoXY(con.screen, kFirstColumn + kColumnStep * col, row);
-    if (col < 6) {
-      ++col;
-    } else {
-      col = 0;
-      row += 2;
+void MonthDays(Console& con, int day, int month, int year) {
+  const MonthModel m = MonthModelOf(month, year);
+  for (int week = 0; week < m.weeks; ++week) {
+    for (int col = 0; col < 7; ++col) {
+      const int d = m.day[static_cast<size_t>(week)][static_cast<size_t>(col)];
+      if (d == 0) continue;
+      SetTextColor(con.screen, IsRedDay(ColumnWeekday(m, col), d, month, year) ? kRed : kYellow);
+      GotoXY(con.screen, kFirstColumn + kColumnStep * col, kFirstWeekRow + kWeekRowStep * week);
+      Write(con, std::string(static_cast<size_t>(2 - DigitCount(d)), ' ') + std::to_string(d));
+      if (d == day) Write(con, "*");
     }
-    Write(con, std::string(static_cast<size_t>(2 - DigitCount(j)), ' ') + std::to_string(j));
-    if (j == d) Write(con, "*");
   }
   SetTextColor(con.screen, kYellow);
   SetTextBackground(con.screen, kBlack);

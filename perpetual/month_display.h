@@ -33,7 +33,7 @@ void MonthHeader(Console& con, double month, double year);
 
 // Writes the days of the month, weeks on rows 5, 7, ... 15, each day under
 // its weekday name, and marks `day` with an asterisk. Leaves yellow on black.
-void MonthDays(Console& con, double day, double month, double year);
+void MonthDays(Console& con, int day, int month, int year);
 
 // Today's date from the console's clock.
 CalendarDate Today(Console& con);

@@ -2,21 +2,10 @@
 
 #include <string>
 
-#include "common/calendar.h"
+#include "common/month_model.h"
+#include "common/month_names.h"
 
 namespace {
-
-constexpr std::string_view kEnglishMonths[12] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
-// "\x84" is the code page 437 "ä".
-constexpr std::string_view kFinnishMonths[12] = {
-    "Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu", "Toukokuu", "Kes\x84kuu",
-    "Hein\x84kuu", "Elokuu", "Syyskuu", "Lokakuu", "Marraskuu", "Joulukuu"};
-
-constexpr std::string_view kEnglishWeekdays = "SunMonTueWedThuFriSat";
-constexpr std::string_view kFinnishWeekdays = "SuMaTiKeToPeLa";
 
 // The line characters of one drawing style.
 struct LineSet {
@@ -44,14 +33,6 @@ void WriteBlanks(TextOut& out, int count) {
 void WriteChar(TextOut& out, char c) { out.Write(std::string_view(&c, 1)); }
 
 }  // namespace
-
-SheetMonth SheetMonthOf(int month, int year) {
-  SheetMonth m;
-  m.days = cal::DaysInMonth(month, year);
-  m.firstWeekday = cal::Weekday(1, month, year);
-  m.lastOnSaturday = cal::Weekday(m.days, month, year) == 6;
-  return m;
-}
 
 std::string SheetMonthName(int month, bool finnish) {
   const auto& names = finnish ? kFinnishMonths : kEnglishMonths;
@@ -109,31 +90,23 @@ void WriteCell(TextOut& out, const SheetSettings& s, std::string_view text) {
 }
 
 void WriteGrid(TextOut& out, const SheetSettings& s) {
-  const SheetMonth m = SheetMonthOf(s.month, s.year);
+  const MonthModel m = MonthModelOf(s.month, s.year);
   const char bar = Lines(s).bar;
-  const char between = s.eightBit ? kRuleBetween : kRuleSevenBit;
-  const char bottom = s.eightBit ? kRuleBottom : kRuleSevenBit;
-
   WriteRule(out, s, s.eightBit ? kRuleTop : kRuleSevenBit);
-  int col = m.firstWeekday;
-  for (int i = 0; i < col; ++i) WriteEmptyCell(out, s);
-  for (int day = 1; day <= m.days; ++day) {
-    std::string text(1, bar);
-    text += SheetWeekdayName(col, s.finnish) + " " + std::to_string(day);
-    if (col == 6) {
-      if (static_cast<int>(text.size()) < s.dayWidth) text.append(s.dayWidth - text.size(), ' ');
-      text += bar;
+  for (int week = 0; week < m.weeks; ++week) {
+    for (int col = 0; col < 7; ++col) {
+      const int day = m.day[static_cast<size_t>(week)][static_cast<size_t>(col)];
+      if (day == 0) {
+        WriteEmptyCell(out, s);
+        continue;
+      }
+      std::string text(1, bar);
+      text += SheetWeekdayName(ColumnWeekday(m, col), s.finnish) + " " + std::to_string(day);
+      WriteCell(out, s, text);
     }
-    WriteCell(out, s, text);
-    col = col == 6 ? 0 : col + 1;
-    if (col == 0) {
-      for (int i = 0; i < s.blankLines; ++i) WriteBlankRow(out, s);
-      WriteRule(out, s, m.lastOnSaturday && day == m.days ? bottom : between);
-    }
+    WriteChar(out, bar);
+    for (int i = 0; i < s.blankLines; ++i) WriteBlankRow(out, s);
+    const bool last = week == m.weeks - 1;
+    WriteRule(out, s, !s.eightBit ? kRuleSevenBit : last ? kRuleBottom : kRuleBetween);
   }
-  if (m.lastOnSaturday) return;
-  for (; col <= 6; ++col) WriteEmptyCell(out, s);
-  WriteChar(out, bar);
-  for (int i = 0; i < s.blankLines; ++i) WriteBlankRow(out, s);
-  WriteRule(out, s, bottom);
 }

@@ -9,15 +9,6 @@
 #include "common/text_out.h"
 #include "sheet/sheet_settings.h"
 
-// What the grid needs to know about a month, worked out before drawing.
-struct SheetMonth {
-  int days = 0;                 // 28 to 31
-  int firstWeekday = 0;         // weekday of the 1st, 0 = Sunday
-  bool lastOnSaturday = false;  // the last day closes its week's row
-};
-
-SheetMonth SheetMonthOf(int month, int year);
-
 // The month's name (1 to 12), Finnish when finnish is set.
 std::string SheetMonthName(int month, bool finnish);
 

@@ -1,0 +1,19 @@
+#include "common/month_model.h"
+
+#include "common/calendar.h"
+
+MonthModel MonthModelOf(int month, int year, int firstWeekday) {
+  MonthModel m;
+  m.firstWeekday = firstWeekday;
+  m.days = cal::DaysInMonth(month, year);
+  int column = (cal::Weekday(1, month, year) - firstWeekday + 7) % 7;
+  int week = 0;
+  for (int d = 1; d <= m.days; ++d) {
+    m.day[static_cast<size_t>(week)][static_cast<size_t>(column)] = d;
+    if (++column == 7 && d < m.days) column = 0, ++week;
+  }
+  m.weeks = week + 1;
+  return m;
+}
+
+int ColumnWeekday(const MonthModel& m, int column) { return (m.firstWeekday + column) % 7; }
