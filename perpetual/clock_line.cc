@@ -33,7 +33,7 @@ std::string ElapsedText(double start, double end) {
 }
 
 void ShowElapsed(Console& con) {
-  Write(con, "KULUI: " + ElapsedText(StartSeconds, ClockSeconds(con)));
+  con.Write("KULUI: " + ElapsedText(StartSeconds, ClockSeconds(con)));
 }
 
 std::string TimeText(Console& con) {
@@ -52,7 +52,7 @@ std::string DateText(Console& con) {
 void WriteDateTimeLine(Console& con) {
   // The date is read before the time of day; one expression would leave the order open.
   const std::string date = DateText(con);
-  WriteLn(con, date + " " + TimeText(con));
+  con.WriteLn(date + " " + TimeText(con));
 }
 
 }  // namespace vuosiko

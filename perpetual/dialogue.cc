@@ -55,21 +55,21 @@ bool IsWhole(double v) { return std::trunc(v) == v; }
 int CheckCommandLine(Console& con, const std::vector<std::string>& args) {
   if (args.empty()) return 0;
   if (args.size() == 1 && args[0] == "?") {
-    WriteLn(con);
-    Write(con, kProgram);
-    Write(con, " (Ver ");
-    Write(con, kVersion);
-    WriteLn(con, ")");
-    WriteLn(con, "Ikikalenteri (Calendar of any month in Finnish.)");
+    con.WriteLn();
+    con.Write(kProgram);
+    con.Write(" (Ver ");
+    con.Write(kVersion);
+    con.WriteLn(")");
+    con.WriteLn("Ikikalenteri (Calendar of any month in Finnish.)");
     return 1;
   }
   ShowCalendarUsage(con);
 }
 
 void ShowCalendarUsage(Console& con) {
-  WriteLn(con);
-  WriteLn(con, "K\x84ytt\x94: VUOSIKO");
-  WriteLn(con, "   tai: VUOSIKO ?");
+  con.WriteLn();
+  con.WriteLn("K\x84ytt\x94: VUOSIKO");
+  con.WriteLn("   tai: VUOSIKO ?");
   throw ProgramExit{0};
 }
 
@@ -78,15 +78,15 @@ void ShowTitleScreen(Console& con) {
   // Centres the line as its pieces were counted: name, version, date and 36 more.
   const int column = (80 - static_cast<int>(kProgram.size() + kVersion.size() + kDate.size() + 36)) / 2;
   GotoXY(con.screen, column, 2);
-  Write(con, kProgram);
-  Write(con, ", Ver ");
-  Write(con, kVersion);
-  Write(con, std::string_view(author::kShortRightsNotice, sizeof author::kShortRightsNotice));
-  for (const char c : author::kName) Write(con, std::string_view(&c, 1));
-  Write(con, ", ");
-  WriteLn(con, kDate);
-  WriteLn(con);
-  Write(con, std::string(80, static_cast<char>(kRuleChar)));
+  con.Write(kProgram);
+  con.Write(", Ver ");
+  con.Write(kVersion);
+  con.Write(std::string_view(author::kShortRightsNotice, sizeof author::kShortRightsNotice));
+  for (const char c : author::kName) con.Write(std::string_view(&c, 1));
+  con.Write(", ");
+  con.WriteLn(kDate);
+  con.WriteLn();
+  con.Write(std::string(80, static_cast<char>(kRuleChar)));
 }
 
 DateCheck CheckDate(std::string_view typed) {
@@ -129,27 +129,25 @@ DateCheck CheckDate(std::string_view typed) {
 }
 
 CalendarDate ReadDate(Console& con) {
-  ConsoleOut out(con);
   for (;;) {
-    Write(con, kDatePrompt);
+    con.Write(kDatePrompt);
     const DateCheck check = CheckDate(ReadShortLine(con));
     if (check.message.empty()) return check.date;
-    Beep(out);
-    WriteLn(con, check.message);
+    con.Beep();
+    con.WriteLn(check.message);
   }
 }
 
 bool AskYesNo(Console& con, std::string_view question, char defaultKey) {
-  ConsoleOut out(con);
   const char key = UpperCase(defaultKey);
   const std::string prompt = std::string(question) + (key == 'K' ? " (K,e)? " : " (k,E)? ");
   for (;;) {
-    Write(con, prompt);
+    con.Write(prompt);
     std::string answer = ReadShortLine(con);
     if (answer.empty()) answer = std::string(1, key);
     answer[0] = UpperCase(answer[0]);
     if (answer == "K" || answer == "E") return answer == "K";
-    Beep(out);
+    con.Beep();
   }
 }
 
@@ -159,7 +157,7 @@ int RunVuosiko(Console& con, const std::vector<std::string>& args) {
   if (CheckCommandLine(con, args) > 0) return 0;
   StartSeconds = ClockSeconds(con);
   // The normal screen, so that the last screen with the closing line stays after exit.
-  EnterTextMode(con, false);
+  con.Enter(false);
   SetTextColor(con.screen, kYellow);
   SetTextBackground(con.screen, kBlack);
   ShowTitleScreen(con);
@@ -175,9 +173,9 @@ int RunVuosiko(Console& con, const std::vector<std::string>& args) {
   } while (again);
   GotoXY(con.screen, 1, kClosingRow);
   ShowElapsed(con);
-  Write(con, "   P\x8EIV\x8EYS: ");
+  con.Write("   P\x8EIV\x8EYS: ");
   WriteDateTimeLine(con);
-  Present(con);
+  con.Present();
   return 0;
 }
 

@@ -49,14 +49,14 @@ bool IsRedDay(int weekday, int day, int month, int year) {
 void MonthHeader(Console& con, double month, double year) {
   ClearWindow(con.screen);
   GotoXY(con.screen, kTitleColumn, 1);
-  Write(con, MonthName(month));
-  WriteLn(con, RightAligned(static_cast<int>(year), 5));
+  con.Write(MonthName(month));
+  con.WriteLn(RightAligned(static_cast<int>(year), 5));
   for (int i = 0; i <= 6; ++i) {
     SetTextColor(con.screen, i == 0 ? kRed : kYellow);
     GotoXY(con.screen, kFirstColumn + kColumnStep * i, kHeaderRow);
-    Write(con, WeekdayAbbrev(i));
+    con.Write(WeekdayAbbrev(i));
   }
-  WriteLn(con);
+  con.WriteLn();
 }
 
 void MonthDays(Console& con, int day, int month, int year) {
@@ -67,8 +67,8 @@ void MonthDays(Console& con, int day, int month, int year) {
       if (d == 0) continue;
       SetTextColor(con.screen, IsRedDay(ColumnWeekday(m, col), d, month, year) ? kRed : kYellow);
       GotoXY(con.screen, kFirstColumn + kColumnStep * col, kFirstWeekRow + kWeekRowStep * week);
-      Write(con, std::string(static_cast<size_t>(2 - DigitCount(d)), ' ') + std::to_string(d));
-      if (d == day) Write(con, "*");
+      con.Write(std::string(static_cast<size_t>(2 - DigitCount(d)), ' ') + std::to_string(d));
+      if (d == day) con.Write("*");
     }
   }
   SetTextColor(con.screen, kYellow);

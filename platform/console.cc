@@ -1,46 +1,62 @@
 #include "platform/console.h"
 
-void EnterTextMode(Console& con, bool alternateScreen) {
-  con.terminal.EnterScreen(alternateScreen);
-  ResetTextMode(con.screen);
-  con.onScreen = true;
-  Present(con);
+#include <algorithm>
+
+#include "common/console_routines.h"
+
+void Console::Enter(bool alternateScreen) {
+  terminal_.EnterScreen(alternateScreen);
+  ResetTextMode(screen);
+  onScreen_ = true;
+  Present();
 }
 
-void Write(Console& con, std::string_view cp437) {
-  if (con.onScreen)
-    WriteText(con.screen, cp437);
-  else
-    con.terminal.WriteStream(cp437, con.screen.attr);
+void Console::Leave() {
+  terminal_.LeaveScreen();
+  onScreen_ = false;
 }
 
-void WriteLn(Console& con, std::string_view cp437) {
-  Write(con, cp437);
-  Write(con, kLineEnd);
+void Console::Write(std::string_view cp437) {
+  if (!onScreen_) {
+    terminal_.WriteStream(cp437, screen.attr);
+    return;
+  }
+  pendingBells_ += static_cast<int>(std::count(cp437.begin(), cp437.end(), '\a'));
+  WriteText(screen, cp437);
 }
 
-void Present(Console& con) {
-  if (!con.onScreen) return;
-  con.terminal.Show(con.screen);
-  con.screen.pendingBells = 0;
+void Console::WriteLn(std::string_view cp437) {
+  Write(cp437);
+  Write(kLineEnd);
+}
+
+void Console::Beep() {
+  ConsoleOut out(*this);
+  ::Beep(out);
+}
+
+void Console::Present() {
+  if (!onScreen_) return;
+  terminal_.Show(screen, pendingBells_);
+  pendingBells_ = 0;
 }
 
 bool KeyPressed(Console& con) {
-  Present(con);
+  con.Present();
   return con.keys.KeyPressed();
 }
 
 int ReadKey(Console& con) {
-  Present(con);
+  con.Present();
   return con.keys.ReadKey();
 }
 
 bool WaitKey(Console& con, int64_t timeoutMicros) {
-  Present(con);
+  con.Present();
   return con.keys.WaitKey(timeoutMicros);
 }
 
 void Delay(Console& con, unsigned ms) {
-  Present(con);
+  con.Present();
   con.clock.Delay(ms);
 }

@@ -1,7 +1,8 @@
 // What a full-screen program works with: its text screen and the terminal,
 // keyboard, clock and speaker behind it. Before the program takes over the
 // screen, text goes to the terminal as a stream; after, into the screen, which
-// reaches the terminal whenever the program looks at the keyboard or waits.
+// reaches the terminal whenever the program presents it, looks at the keyboard
+// or waits.
 #pragma once
 
 #include <cstdint>
@@ -15,26 +16,37 @@
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 
-struct Console {
-  Console(Terminal& t, Keyboard& k, Clock& c, Speaker& s) : terminal(t), keys(k), clock(c), speaker(s) {}
+class Console {
+ public:
+  Console(Terminal& t, Keyboard& k, Clock& c, Speaker& s) : keys(k), clock(c), speaker(s), terminal_(t) {}
 
-  TextScreen screen;
-  Terminal& terminal;
+  // Takes over the screen in the 80 x 25 colour text mode (cleared, light grey
+  // on black): on the terminal's alternate screen, which keeps the user's
+  // screen until Leave, or on the normal screen, cleared.
+  void Enter(bool alternateScreen);
+  // Gives the user's screen back; text goes to the terminal as a stream again.
+  void Leave();
+  bool OnScreen() const { return onScreen_; }
+
+  // Writes code page 437 text: into the screen once it is taken over, else to
+  // the terminal as a stream. A bell on the screen sounds when it is presented.
+  void Write(std::string_view cp437);
+  void WriteLn(std::string_view cp437 = {});
+  void Beep();  // the shared warning beep
+
+  // Sends what changed on the screen, and the bells written since, to the terminal.
+  void Present();
+
+  TextScreen screen;  // what the program draws into while on the screen
   Keyboard& keys;
   Clock& clock;
   Speaker& speaker;
-  bool onScreen = false;  // true once the program has taken over the screen
+
+ private:
+  Terminal& terminal_;
+  bool onScreen_ = false;  // the screen is taken over: text goes into it
+  int pendingBells_ = 0;   // bells written on the screen and not yet sounded
 };
-
-// Takes over the screen in the 80 x 25 colour text mode (cleared, light grey on black).
-void EnterTextMode(Console& con, bool alternateScreen);
-
-// Writes code page 437 text: into the screen once it is taken over, else to the terminal as a stream.
-void Write(Console& con, std::string_view cp437);
-void WriteLn(Console& con, std::string_view cp437 = {});
-
-// Sends what changed on the screen to the terminal.
-void Present(Console& con);
 
 // The keyboard and the clock's waits; each presents the screen first.
 bool KeyPressed(Console& con);
@@ -46,7 +58,7 @@ void Delay(Console& con, unsigned ms);
 class ConsoleOut : public TextOut {
  public:
   explicit ConsoleOut(Console& con) : con_(con) {}
-  void Write(std::string_view cp437) override { ::Write(con_, cp437); }
+  void Write(std::string_view cp437) override { con_.Write(cp437); }
 
  private:
   Console& con_;

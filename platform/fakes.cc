@@ -52,8 +52,8 @@ void FakeTerminal::EnterScreen(bool alternate) {
   ++enters;
 }
 
-void FakeTerminal::Show(const TextScreen& screen) {
+void FakeTerminal::Show(const TextScreen& screen, int bellCount) {
   shown = screen;
-  bells += screen.pendingBells;
+  bells += bellCount;
   ++shows;
 }

@@ -85,7 +85,7 @@ class FakeTerminal : public Terminal {
  public:
   void WriteStream(std::string_view cp437, uint8_t attr) override;
   void EnterScreen(bool alternate) override;
-  void Show(const TextScreen& screen) override;
+  void Show(const TextScreen& screen, int bells) override;
   void LeaveScreen() override { onAlternate = false; ++leaves; }
 
   // Stream text as written, and the attribute each piece was written with.

@@ -35,7 +35,7 @@ std::string ReadLine(Console& con, size_t maxChars) {
   for (;;) {
     const int key = ReadKey(con);
     if (key == kKeyEnter) {
-      Write(con, "\r\n");
+      con.Write("\r\n");
       return line;
     }
     if (key == kKeyBackspace || key == kKeyEsc) {

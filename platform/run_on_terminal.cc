@@ -46,7 +46,7 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
       outcome.code = e.code;
     }
     speaker->ToneOff();
-    Present(con);
+    con.Present();
   } catch (const Interrupted& i) {
     outcome.signal = i.signal;
   } catch (const TerminalHangUp&) {

@@ -18,8 +18,8 @@ class Terminal {
   // on LeaveScreen) or the normal one, cleared.
   virtual void EnterScreen(bool alternate) = 0;
   // Brings the terminal to show screen: only what changed since the last call,
-  // in one write, with the cursor where the screen has it; sounds pending bells.
-  virtual void Show(const TextScreen& screen) = 0;
+  // in one write, with the cursor where the screen has it; then sounds bells.
+  virtual void Show(const TextScreen& screen, int bells) = 0;
   // Gives the user's screen back (leaves the alternate screen).
   virtual void LeaveScreen() = 0;
 };

@@ -86,7 +86,6 @@ void WriteText(TextScreen& s, std::string_view cp437) {
         LineFeed(s);
         break;
       case '\a':
-        ++s.pendingBells;
         break;
       case '\b':
         if (s.cursorX > s.windowLeft) --s.cursorX;

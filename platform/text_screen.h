@@ -23,8 +23,6 @@ struct TextScreen {
   int cursorX = 1, cursorY = 1;
   // Attribute of following writes and clears.
   uint8_t attr = 0x07;
-  // Bell characters written and not yet sounded by the terminal.
-  int pendingBells = 0;
 };
 
 // The cell at screen column x, row y (1-based).
@@ -50,7 +48,7 @@ int WhereX(const TextScreen& s);  // relative to the window
 int WhereY(const TextScreen& s);
 
 // Writes code page 437 text at the cursor in the current attribute. CR goes to
-// the window's left edge, LF one row down, BEL is counted in pendingBells,
+// the window's left edge, LF one row down, BEL leaves the screen alone (the console sounds it),
 // BS moves one left within the row; text wraps at the window's right edge and
 // the window alone scrolls when the cursor passes its bottom.
 void WriteText(TextScreen& s, std::string_view cp437);

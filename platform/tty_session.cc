@@ -136,10 +136,10 @@ void TtySession::EnterScreen(bool alternate) {
   WriteAll(bytes);
 }
 
-void TtySession::Show(const TextScreen& screen) {
+void TtySession::Show(const TextScreen& screen, int bells) {
   if (!onScreen_) return;
   std::string bytes = shownValid_ ? RenderChanges(shown_, screen, utf8_, size_) : RenderAll(screen, utf8_, size_);
-  bytes.append(static_cast<size_t>(std::max(0, screen.pendingBells)), '\a');
+  bytes.append(static_cast<size_t>(std::max(0, bells)), '\a');
   shown_ = screen;
   shownValid_ = true;
   if (!bytes.empty()) WriteAll(bytes);

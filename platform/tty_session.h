@@ -29,7 +29,7 @@ class TtySession : public Terminal {
 
   void WriteStream(std::string_view cp437, uint8_t attr) override;
   void EnterScreen(bool alternate) override;
-  void Show(const TextScreen& screen) override;
+  void Show(const TextScreen& screen, int bells) override;
   void LeaveScreen() override;
 
   int Fd() const { return fd_; }

@@ -47,7 +47,7 @@ unsigned NoteFrequency(std::string_view note, int16_t octave) {
 void Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration) {
   const unsigned frequency = NoteFrequency(note, octave);
   if (frequency == 0) {
-    WriteLn(con, "Playnote: Parameter out ouf range");
+    con.WriteLn("Playnote: Parameter out ouf range");
     throw ProgramExit{0};
   }
   Tone(con, static_cast<uint16_t>(frequency), duration);
@@ -89,12 +89,12 @@ namespace {
 // shell's prompt does not overwrite it.
 [[noreturn]] void EndAlarm(Console& con) {
   con.speaker.ToneOff();
-  con.terminal.LeaveScreen();
-  EnterTextMode(con, false);
+  con.Leave();
+  con.Enter(false);
   ShowBigTime(con.screen, 0, 0, 0, kColourFinal);
   SetColours(con.screen, 7, 0);
   GotoXY(con.screen, 1, kTimeRow + 8);
-  Present(con);
+  con.Present();
   throw ProgramExit{0};
 }
 

@@ -13,29 +13,27 @@ void LightGreen(Console& con) { SetTextColor(con.screen, kLightGreen); }
 void WriteBannerAndContact(Console& con) {
   ConsoleOut out(con);
   WriteBanner(out, kTimerBanner, std::string(kTitle), std::string(kVersion), std::string(kDate));
-  WriteLn(con, ContactLine());
+  con.WriteLn(ContactLine());
 }
 
 // A message about the command line, then the usage, the beep and the end.
 [[noreturn]] void SwitchError(Console& con, const std::string& message) {
   LightGreen(con);
-  WriteLn(con);
-  WriteLn(con, message);
-  WriteLn(con);
+  con.WriteLn();
+  con.WriteLn(message);
+  con.WriteLn();
   ShowUsage(con);
-  ConsoleOut out(con);
-  Beep(out);
+  con.Beep();
   throw ProgramExit{0};
 }
 
 [[noreturn]] void TimeArgError(Console& con, const std::string& message, const std::string& second = {}) {
   LightGreen(con);
   WriteBannerAndContact(con);
-  WriteLn(con);
-  WriteLn(con, message);
-  if (!second.empty()) WriteLn(con, second);
-  ConsoleOut out(con);
-  Beep(out);
+  con.WriteLn();
+  con.WriteLn(message);
+  if (!second.empty()) con.WriteLn(second);
+  con.Beep();
   throw ProgramExit{0};
 }
 
@@ -45,23 +43,23 @@ bool IsSwitch(const std::string& arg) { return !arg.empty() && arg[0] == '/'; }
 
 void ShowUsage(Console& con) {
   LightGreen(con);
-  WriteLn(con, "Usage:");
-  WriteLn(con, "ZEROTIK [minutes seconds] /mX");
-  WriteLn(con, "   Melody number X [1..4] \xC4\xD9");
+  con.WriteLn("Usage:");
+  con.WriteLn("ZEROTIK [minutes seconds] /mX");
+  con.WriteLn("   Melody number X [1..4] \xC4\xD9");
 }
 
 void ShowHelp(Console& con) {
   LightGreen(con);
-  WriteLn(con);
+  con.WriteLn();
   WriteBannerAndContact(con);
-  WriteLn(con);
+  con.WriteLn();
   ShowUsage(con);
-  WriteLn(con);
-  WriteLn(con, "A simple countdown timer. Selection of end sounds:");
-  WriteLn(con, " /m1 = Straight alarm, ends itself (default)");
-  WriteLn(con, " /m2 = Straight alarm, ends on <ESC> key");
-  WriteLn(con, " /m3 = Ascending, ends on <ESC> key");
-  WriteLn(con, " /m4 = Siren, ends on <ESC> key");
+  con.WriteLn();
+  con.WriteLn("A simple countdown timer. Selection of end sounds:");
+  con.WriteLn(" /m1 = Straight alarm, ends itself (default)");
+  con.WriteLn(" /m2 = Straight alarm, ends on <ESC> key");
+  con.WriteLn(" /m3 = Ascending, ends on <ESC> key");
+  con.WriteLn(" /m4 = Siren, ends on <ESC> key");
   throw ProgramExit{0};
 }
 

@@ -22,10 +22,10 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
   if (kNeeded >= probe(kNeeded + 1)) {
     ConsoleOut out(con);
     WriteBanner(out, kTimerBanner, std::move(title), std::move(version), std::move(date));
-    WriteLn(con, ContactLine());
-    Beep(out);
-    WriteLn(con);
-    WriteLn(con, "OUT OF MEMORY");
+    con.WriteLn(ContactLine());
+    con.Beep();
+    con.WriteLn();
+    con.WriteLn("OUT OF MEMORY");
     throw ProgramExit{0};
   }
   return std::make_unique<ScreenImage>();
@@ -41,8 +41,7 @@ void SaveScreen(Console& con, ScreenImage& image) {
 }
 
 void RestoreScreen(Console& con, const ScreenImage& image) {
-  con.terminal.LeaveScreen();
-  con.onScreen = false;
+  con.Leave();
   for (size_t i = 0; i < con.screen.cells.size(); ++i)
     con.screen.cells[i] = Cell{image.Cells[2 * i], image.Cells[2 * i + 1]};
   SetWindow(con.screen, 1, 1, TextScreen::kWidth, TextScreen::kHeight);

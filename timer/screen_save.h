@@ -37,7 +37,7 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
 
 // Copies the screen and the cursor into image. The terminal keeps the user's
 // real screen: taking over the screen on the terminal's alternate screen
-// (EnterTextMode(con, true)) is what saves it.
+// (con.Enter(true)) is what saves it.
 void SaveScreen(Console& con, ScreenImage& image);
 
 // Gives the user's screen and cursor back exactly as they were (the terminal

@@ -25,7 +25,7 @@ int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockP
         ReserveScreenImage(con, probe, std::string(kTitle), std::string(kVersion), std::string(kDate));
     SaveScreen(con, *savedScreen);
     ToneOffGuard toneOff{con.speaker};
-    EnterTextMode(con, /*alternateScreen=*/true);
+    con.Enter(/*alternateScreen=*/true);
     TimeColumn = BigTextColumn("12345678");
     RunTimer(con, 0, minutes, seconds, static_cast<uint8_t>(selection));
     RestoreScreen(con, *savedScreen);

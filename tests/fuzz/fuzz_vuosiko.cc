@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RequireEqual(run.terminal.stream, "", "the dialogue writes only on its screen");
   Require(run.terminal.enters == 1, "the dialogue takes the screen once");
   Require(run.keyboard.KeysLeft() == keys.size() - d.keysUsed, "the dialogue reads no key past its last answer");
-  Require(run.terminal.bells + run.con.screen.pendingBells == d.refused, "one beep for each refused line");
+  run.con.Present();
+  Require(run.terminal.bells == d.refused, "one beep for each refused line");
   for (int row = 1; row <= 5; ++row)
     RequireEqual(RowText(run.terminal.shown, row), reference[row - 1], "the title above the window");
   // The closing line is written over whatever the window scrolled there.

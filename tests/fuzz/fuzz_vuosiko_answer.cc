@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FakeConsole fake(keys);
   Console& con = fake.con;
   if (onScreen) {
-    EnterTextMode(con, false);
+    con.Enter(false);
     SetWindow(con.screen, 1, 6, 80, 24);
   }
   bool yes = false;
@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Require(yes == (answer == 'K'), "the answer is the first K or E given");
   Require(fake.keyboard.KeysLeft() == keys.size() - used, "the question reads no key past its answer");
+  con.Present();
   if (onScreen)
-    Require(fake.terminal.bells + con.screen.pendingBells == refused, "one beep for each refused line");
+    Require(fake.terminal.bells == refused, "one beep for each refused line");
   else
     fuzz::RequireEqual(fake.terminal.stream, stream, "the question's prompts and beeps");
   return 0;

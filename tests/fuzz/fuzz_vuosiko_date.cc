@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FakeConsole fake(keys);
   Console& con = fake.con;
   if (onScreen) {
-    EnterTextMode(con, false);
+    con.Enter(false);
     SetTextColor(con.screen, 14);
     SetWindow(con.screen, 1, 6, 80, 24);
   }
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RequireEqual(fake.terminal.stream, stream, "the date entry's prompts and messages");
     return 0;
   }
-  Require(fake.terminal.bells + con.screen.pendingBells == refused, "one beep for each refused line");
+  con.Present();
+  Require(fake.terminal.bells == refused, "one beep for each refused line");
   const TextScreen& s = con.screen;
   Require(s.cursorX >= 1 && s.cursorX <= 80 && s.cursorY >= 6 && s.cursorY <= 24, "the cursor stays in the window");
   for (int y = 1; y < 6; ++y)

@@ -143,7 +143,7 @@ TEST(ClockReadings, ClosingLineReadsClockDateTimeInOrder) {
   RecordingSpeaker speaker(clock);
   FakeTerminal terminal;
   Console con(terminal, keys, clock, speaker);
-  EnterTextMode(con, false);
+  con.Enter(false);
   StartSeconds = SecondsOfDay(TimeOfDay{23, 59, 57, 50});
   ShowElapsed(con);
   WriteDateTimeLine(con);

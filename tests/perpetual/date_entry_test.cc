@@ -116,7 +116,7 @@ TEST(ReadDate, EachRefusedLineGetsBeepMessageAndPromptAgain) {
   EXPECT_EQ(WhereY(v.con.screen), 8);
 
   // One bell per refused line, each sounded when the next prompt waits for keys.
-  Present(v.con);
+  v.con.Present();
   EXPECT_EQ(v.terminal.bells, 3);
   EXPECT_EQ(v.keys.KeysLeft(), 0u);
 }

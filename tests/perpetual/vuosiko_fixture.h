@@ -62,7 +62,7 @@ struct FakeVuosiko {
   // A console whose screen is taken over and set up as the dialogue has it:
   // yellow on black, the working window below the title.
   void EnterWorkingWindow() {
-    EnterTextMode(con, false);
+    con.Enter(false);
     SetTextColor(con.screen, 14);
     SetTextBackground(con.screen, 0);
     SetWindow(con.screen, 1, 6, 80, 24);

@@ -16,7 +16,7 @@ struct Rig {
   FakeTerminal terminal;
   RecordingSpeaker speaker{clock};
   Console con{terminal, keys, clock, speaker};
-  Rig() { EnterTextMode(con, false); }
+  Rig() { con.Enter(false); }
   void Press(const std::vector<int>& script) {
     for (const int k : script) keys.Press(k, 0);
   }

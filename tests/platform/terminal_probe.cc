@@ -19,17 +19,17 @@ int Probe(Console& con, const std::vector<std::string>& args) {
   const std::string mode = args.empty() ? "alt" : args[0];
   if (mode == "stream") {
     SetTextColor(con.screen, 10);
-    WriteLn(con, "READY stream \x84");
+    con.WriteLn("READY stream \x84");
   } else {
-    EnterTextMode(con, mode == "alt");
+    con.Enter(mode == "alt");
     SetTextColor(con.screen, 14);
     SetTextBackground(con.screen, 1);
-    WriteLn(con, "READY " + mode + " \xDB\xCD\x84");
+    con.WriteLn("READY " + mode + " \xDB\xCD\x84");
   }
   for (int keys = 1;; ++keys) {
     const int key = ReadKey(con);
     GotoXY(con.screen, 1, 2);
-    Write(con, "key " + std::to_string(key) + " #" + std::to_string(keys) + "   ");
+    con.Write("key " + std::to_string(key) + " #" + std::to_string(keys) + "   ");
     switch (key) {
       case 'q': return 0;
       case 'e': throw ProgramExit{3};
@@ -45,7 +45,7 @@ int Probe(Console& con, const std::vector<std::string>& args) {
       case 'o': con.speaker.ToneOff(); break;
       case 'w':
         Delay(con, 300);
-        Write(con, "waited");
+        con.Write("waited");
         break;
     }
   }

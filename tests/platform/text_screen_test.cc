@@ -140,11 +140,16 @@ TEST(TextScreen, ClearWindowUsesTheCurrentColoursInsideTheWindowOnly) {
     }
 }
 
-TEST(TextScreen, BellsAreCounted) {
+// A bell takes no cell and does not move the cursor: the console sounds it.
+TEST(TextScreen, BellsLeaveTheScreenAlone) {
   TextScreen s;
   ResetTextMode(s);
   WriteText(s, "\a\a x \a");
-  EXPECT_EQ(s.pendingBells, 3);
+  TextScreen plain;
+  ResetTextMode(plain);
+  WriteText(plain, " x ");
+  EXPECT_EQ(s.cells, plain.cells);
+  EXPECT_EQ(s.cursorX, plain.cursorX);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ double Steps(int64_t micros) { return micros / kStep; }
 // the count-down leaves it when the alarm starts.
 struct AlarmRig : TimerRig {
   explicit AlarmRig(int64_t start = At(12, 0, 0, 12'345)) : TimerRig(start) {
-    EnterTextMode(con, true);
+    con.Enter(true);
     TimeColumn = 8;
     ShowBigTime(con.screen, 0, 0, 0, kColourCounting);
   }

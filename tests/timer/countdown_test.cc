@@ -131,7 +131,7 @@ TEST(CountDown, EscStopsAndGivesTheScreenBack) {
   EXPECT_EQ(rig.terminal.enters, 1);
   EXPECT_EQ(rig.terminal.leaves, 1);
   EXPECT_FALSE(rig.terminal.onAlternate) << "the user's screen is back";
-  EXPECT_FALSE(rig.con.onScreen);
+  EXPECT_FALSE(rig.con.OnScreen());
   for (const auto& e : rig.speaker.events) EXPECT_EQ(e.hertz, 0u) << "no tone during the count-down";
 }
 

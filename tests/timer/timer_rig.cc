@@ -55,9 +55,9 @@ bool LimitedKeyboard::KeyPressed() {
   return FakeKeyboard::KeyPressed();
 }
 
-void LoggingTerminal::Show(const TextScreen& screen) {
+void LoggingTerminal::Show(const TextScreen& screen, int bells) {
   const bool same = shows > 0 && screen.cells == shown.cells;
-  FakeTerminal::Show(screen);
+  FakeTerminal::Show(screen, bells);
   if (same) return;
   const BigTimeReading reading = ReadBigTime(screen);
   if (changes.empty() || !(changes.back().reading == reading)) changes.push_back({clock_.micros, reading});

@@ -51,7 +51,7 @@ class LimitedKeyboard : public FakeKeyboard {
 class LoggingTerminal : public FakeTerminal {
  public:
   explicit LoggingTerminal(FakeClock& clock) : clock_(clock) {}
-  void Show(const TextScreen& screen) override;
+  void Show(const TextScreen& screen, int bells) override;
 
   struct Change {
     int64_t atMicros;
