@@ -34,3 +34,5 @@ std::string LowerCaseStr(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return out;
 }
+
+bool IsSwitch(std::string_view param) { return !param.empty() && param[0] == '/'; }

@@ -26,6 +26,9 @@ void WriteBanner(TextOut& out, const BannerStyle& style, std::string title, std:
 // "Internet email address: ...  World Wide Web: ..."; callers add the line end.
 std::string ContactLine();
 
+// A command-line parameter that begins with "/".
+bool IsSwitch(std::string_view param);
+
 // At most 10 characters.
 std::string AuthorName();
 

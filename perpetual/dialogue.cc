@@ -5,7 +5,6 @@
 #include "common/author.h"
 #include "common/calendar.h"
 #include "common/console_routines.h"
-#include "common/program_exit.h"
 #include "common/short_string.h"
 #include "perpetual/clock_line.h"
 #include "perpetual/month_display.h"
@@ -64,13 +63,13 @@ int CheckCommandLine(Console& con, const std::vector<std::string>& args) {
     return 1;
   }
   ShowCalendarUsage(con);
+  return 1;
 }
 
 void ShowCalendarUsage(Console& con) {
   con.WriteLn();
   con.WriteLn("K\x84ytt\x94: VUOSIKO");
   con.WriteLn("   tai: VUOSIKO ?");
-  throw ProgramExit{0};
 }
 
 void ShowTitleScreen(Console& con) {

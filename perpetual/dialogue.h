@@ -13,12 +13,12 @@
 namespace vuosiko {
 
 // Handles the parameters before the screen is touched: none gives 0; a single
-// "?" writes the program's description and gives 1; anything else writes the
-// usage and ends the program.
+// "?" writes the program's description, anything else the usage, and gives 1:
+// the program ends.
 int CheckCommandLine(Console& con, const std::vector<std::string>& args);
 
-// Writes the usage lines and ends the program with exit code 0.
-[[noreturn]] void ShowCalendarUsage(Console& con);
+// Writes the usage lines.
+void ShowCalendarUsage(Console& con);
 
 // Clears the screen and writes the title line and the double rule below it.
 void ShowTitleScreen(Console& con);
@@ -45,7 +45,7 @@ bool AskYesNo(Console& con, std::string_view question, char defaultKey);
 // "UUDELLEEN (K,e)? "
 bool AskAgain(Console& con);
 
-// The whole program; ends with exit code 0 by returning it or throwing ProgramExit.
+// The whole program; returns its exit code, 0.
 int RunVuosiko(Console& con, const std::vector<std::string>& args);
 
 }  // namespace vuosiko

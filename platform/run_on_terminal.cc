@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "common/cp437.h"
-#include "common/program_exit.h"
 #include "common/short_string.h"
 #include "platform/interruption.h"
 #include "platform/locale_charset.h"
@@ -40,11 +39,7 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
     session.beforeStop = [&] { speaker->Hold(true); };
     session.afterContinue = [&] { speaker->Hold(false); };
     Console con(session, keys, clock, *speaker);
-    try {
-      outcome.code = program(con, args);
-    } catch (const ProgramExit& e) {
-      outcome.code = e.code;
-    }
+    outcome.code = program(con, args);
     speaker->ToneOff();
     con.Present();
   } catch (const Interrupted& i) {

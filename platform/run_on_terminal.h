@@ -20,8 +20,8 @@ struct TerminalProgramOptions {
 };
 
 // The program gets the console and its command-line parameters (argv[1] on,
-// in code page 437, each cut to 255 characters) and returns its exit code, or
-// ends by throwing ProgramExit. Without a controlling terminal one line goes
+// in code page 437, each cut to 255 characters) and returns its exit code.
+// Without a controlling terminal one line goes
 // to standard error and the exit code is 1. A signal that ends the program
 // restores the terminal and then ends the process by that signal; a hang-up
 // ends it quietly with exit code 1. The screen is shown once more after the

@@ -2,10 +2,11 @@
 
 #include "common/console_routines.h"
 #include "common/number.h"
-#include "common/program_exit.h"
 #include "platform/clock.h"
 
 namespace {
+
+using Kind = SheetEnding::Kind;
 
 constexpr std::string_view kSwitches[] = {"/h", "/?", "/7", "/w", "/b", "/f"};
 constexpr std::string_view kMonthAbbreviations = "janfebmaraprmayjunjulaugsepoctnovdec";
@@ -13,30 +14,44 @@ constexpr std::string_view kMonthAbbreviations = "janfebmaraprmayjunjulaugsepoct
 // Blanks, then the caret under the character at 1-based position column.
 std::string CaretLine(int column) { return std::string(static_cast<size_t>(column - 1), ' ') + "^"; }
 
-[[noreturn]] void End() { throw ProgramExit{0}; }
-
-[[noreturn]] void RangeError(TextOut& console, std::string_view message) {
-  WriteLine(console);
-  WriteLine(console, message);
-  WriteLine(console, "Write MONGRID ? for help");
-  Beep(console);
-  End();
-}
-
-// The message of ParseInteger and ParseMonthYear: the text echoed, then the bell and the message.
-[[noreturn]] void ValueError(TextOut& console, std::string_view text, std::string_view message) {
-  WriteLine(console);
-  WriteLine(console, text);
-  Beep(console);
-  WriteLine(console, message);
-  End();
-}
-
-bool IsSwitch(const std::string& param) { return !param.empty() && param[0] == '/'; }
-
 }  // namespace
 
-void ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s, TextOut& console) {
+void WriteEnding(TextOut& console, const SheetEnding& e) {
+  switch (e.kind) {
+    case Kind::None:
+      return;
+    case Kind::BadSwitch:
+      WriteLine(console);
+      WriteLine(console, "Invalid switch " + e.text);
+      if (e.caret > 0) WriteLine(console, CaretLine(e.caret));
+      WriteLine(console);
+      WriteUsage(console);
+      Beep(console);
+      return;
+    case Kind::OutOfRange:
+      WriteLine(console);
+      WriteLine(console, e.message);
+      WriteLine(console, "Write MONGRID ? for help");
+      Beep(console);
+      return;
+    case Kind::BadNumber:
+      WriteLine(console);
+      WriteLine(console, e.text);
+      WriteLine(console, CaretLine(e.caret));
+      Beep(console);
+      WriteLine(console, "ERROR IN INTEGER VALUE");
+      return;
+    case Kind::BadValue:
+      // The text echoed, then the bell and the message.
+      WriteLine(console);
+      WriteLine(console, e.text);
+      Beep(console);
+      WriteLine(console, e.message);
+      return;
+  }
+}
+
+SheetEnding ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s) {
   s.helpWanted = false;
   s.eightBit = true;
   s.finnish = false;
@@ -56,16 +71,8 @@ void ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s
       number = ConvertNumber(std::string_view(param).substr(2));
       valid = valid && number.ok;
     }
-    if (!valid) {
-      WriteLine(console);
-      WriteLine(console, "Invalid switch " + param);
-      // "Invalid switch " and the key stand before the number's first character.
-      if (hasNumber && !number.ok) WriteLine(console, CaretLine(number.errorPos + 17));
-      WriteLine(console);
-      WriteUsage(console);
-      Beep(console);
-      End();
-    }
+    // "Invalid switch " and the key stand before the number's first character.
+    if (!valid) return {Kind::BadSwitch, param, {}, hasNumber && !number.ok ? number.errorPos + 17 : 0};
     const std::string whole = LowerCaseStr(param);
     if (whole == "/h" || whole == "/?") s.helpWanted = true;
     if (whole == "/7") s.eightBit = false;
@@ -81,9 +88,10 @@ void ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s
   }
 
   if (s.dayWidth < 7 || s.dayWidth > 50)
-    RangeError(console, "Width /w value " + widthText + " out of range 7..50");
+    return {Kind::OutOfRange, {}, "Width /w value " + widthText + " out of range 7..50"};
   if (s.blankLines < 0 || s.blankLines > 255)
-    RangeError(console, "Blank lines /b value" + blankText + " out of range 0..255");
+    return {Kind::OutOfRange, {}, "Blank lines /b value" + blankText + " out of range 0..255"};
+  return {};
 }
 
 void SplitParameters(const std::vector<std::string>& params, SheetSettings& s) {
@@ -98,21 +106,15 @@ void SplitParameters(const std::vector<std::string>& params, SheetSettings& s) {
   }
 }
 
-int ParseInteger(std::string_view text, TextOut& console) {
+SheetInteger ParseInteger(std::string_view text) {
   const NumberResult r = ConvertNumber(text);
-  if (!r.ok) {
-    WriteLine(console);
-    WriteLine(console, text);
-    WriteLine(console, CaretLine(r.errorPos));
-    Beep(console);
-    WriteLine(console, "ERROR IN INTEGER VALUE");
-    End();
-  }
-  if (r.value < -32768 || r.value > 32767) ValueError(console, text, "INTEGER OUT OF RANGE [-32768..32767]");
-  return r.value;
+  if (!r.ok) return {0, {Kind::BadNumber, std::string(text), {}, r.errorPos}};
+  if (r.value < -32768 || r.value > 32767)
+    return {0, {Kind::BadValue, std::string(text), "INTEGER OUT OF RANGE [-32768..32767]"}};
+  return {r.value, {}};
 }
 
-void ParseMonthYear(SheetSettings& s, const CalendarDate& today, TextOut& console) {
+SheetEnding ParseMonthYear(SheetSettings& s, const CalendarDate& today) {
   const std::string m = LowerCaseStr(s.monthText);
   const size_t found = m.empty() ? std::string_view::npos : kMonthAbbreviations.find(m);
   if (found != std::string_view::npos && found % 3 == 0) {
@@ -120,16 +122,21 @@ void ParseMonthYear(SheetSettings& s, const CalendarDate& today, TextOut& consol
   } else if (m.empty()) {
     s.month = today.month;
   } else {
-    s.month = ParseInteger(m, console);
-    if (s.month < 1 || s.month > 12) ValueError(console, m, "MONTH OUT OF RANGE [1..12]");
+    const SheetInteger month = ParseInteger(m);
+    if (month.ending.Ends()) return month.ending;
+    s.month = month.value;
+    if (s.month < 1 || s.month > 12) return {Kind::BadValue, m, "MONTH OUT OF RANGE [1..12]"};
   }
 
   if (s.yearText.empty()) {
     s.year = today.year;
   } else {
-    s.year = ParseInteger(s.yearText, console);
-    if (s.year < 1800 || s.year > 3999) ValueError(console, s.yearText, "YEAR OUT OF RANGE [1800..3999]");
+    const SheetInteger year = ParseInteger(s.yearText);
+    if (year.ending.Ends()) return year.ending;
+    s.year = year.value;
+    if (s.year < 1800 || s.year > 3999) return {Kind::BadValue, s.yearText, "YEAR OUT OF RANGE [1800..3999]"};
   }
+  return {};
 }
 
 void WriteUsage(TextOut& console) {

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "common/console_routines.h"
-#include "common/program_exit.h"
 #include "sheet/command_line.h"
 #include "sheet/run_time_error.h"
 #include "sheet/sheet_drawing.h"
@@ -17,7 +16,7 @@ void WriteSheetBanner(TextOut& console) { WriteBanner(console, kSheetBanner, "MO
 void RunSheet(const std::vector<std::string>& params, const SheetHost& host, SheetChannel& out,
               SheetChannel& console) {
   SheetSettings s;
-  ParseSheetSwitches(params, s, console);
+  if (const SheetEnding e = ParseSheetSwitches(params, s); e.Ends()) return WriteEnding(console, e);
   SplitParameters(params, s);
   if (s.monthText == "?" || s.yearText == "?") s.helpWanted = true;
   if (s.helpWanted) {
@@ -28,26 +27,22 @@ void RunSheet(const std::vector<std::string>& params, const SheetHost& host, She
     return;
   }
   WriteSheetBanner(console);
-  ParseMonthYear(s, host.today, console);
+  if (const SheetEnding e = ParseMonthYear(s, host.today); e.Ends()) return WriteEnding(console, e);
   WriteTitle(out, s);
   WriteGrid(out, s);
   out.Flush();
-  if (PIPEDOFN(host, console)) {
+  if (PIPEDOFN(host, console) == Redirection::Redirected) {
     WriteLine(console);
     WriteLine(console, "The output has be written to the redirected distination");
   }
 }
 
 // Runs the program to its end and gives back the run-time failure that ended
-// it, if any; code is the exit code of an ordinary end.
+// it, if any.
 std::optional<RunTimeFailure> RunToEnd(const std::vector<std::string>& params, const SheetHost& host,
-                                       SheetChannel& out, SheetChannel& console, int& code) {
+                                       SheetChannel& out, SheetChannel& console) {
   try {
-    try {
-      RunSheet(params, host, out, console);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
+    RunSheet(params, host, out, console);
     out.Flush();
     console.Flush();
     return std::nullopt;
@@ -64,12 +59,17 @@ std::optional<RunTimeFailure> RunToEnd(const std::vector<std::string>& params, c
 
 }  // namespace
 
-bool PIPEDOFN(const SheetHost& host, TextOut& console) {
-  if (host.standardOutputIs == StandardOutputIs::QueryFailed) {
-    WriteLine(console, "Error in executing PIPEDOFN, The carry flag was set");
-    throw ProgramExit{0};
+Redirection PIPEDOFN(const SheetHost& host, TextOut& console) {
+  switch (host.standardOutputIs) {
+    case StandardOutputIs::Console:
+      return Redirection::None;
+    case StandardOutputIs::Redirected:
+      return Redirection::Redirected;
+    case StandardOutputIs::QueryFailed:
+      break;
   }
-  return host.standardOutputIs == StandardOutputIs::Redirected;
+  WriteLine(console, "Error in executing PIPEDOFN, The carry flag was set");
+  return Redirection::Unknown;
 }
 
 int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
@@ -77,10 +77,9 @@ int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
   SheetChannel out(host.standardOutput, SheetChannel::Mode::Buffered, host.utf8);
   console.Pair(out);
 
-  int code = 0;
   std::optional<RunTimeFailure> pending;
   try {
-    pending = RunToEnd(params, host, out, console, code);
+    pending = RunToEnd(params, host, out, console);
     ReportRunTimeError(console, pending);
     console.Flush();
   } catch (const ReaderGone&) {
@@ -88,7 +87,7 @@ int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
   } catch (...) {
     // The report itself failed: a failed console is handled below.
   }
-  if (!pending) return code;
+  if (!pending) return 0;
   if (!console.Failed()) return 0;
   // Not even the console takes text: the platform's own last word, and the error's number.
   host.standardError.Write(PlatformRunTimeMessage(*pending));

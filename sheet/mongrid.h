@@ -20,9 +20,10 @@ struct SheetHost {
   bool utf8;  // the locale's character set is UTF-8
 };
 
-// True when standard output is redirected away from the console; a failed
-// query is reported and ends the program.
-bool PIPEDOFN(const SheetHost& host, TextOut& console);
+// Whether standard output is redirected away from the console; a failed query
+// is reported, and nothing more is said about the output.
+enum class Redirection { None, Redirected, Unknown };
+Redirection PIPEDOFN(const SheetHost& host, TextOut& console);
 
 // params: the command line without the program's name, in code page 437,
 // each cut to 255 characters. Returns the exit code: 0 on every path the program takes

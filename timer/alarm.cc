@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "common/program_exit.h"
 #include "timer/big_display.h"
 
 void ClockWait(Console& con, uint16_t ms) {
@@ -44,13 +43,14 @@ unsigned NoteFrequency(std::string_view note, int16_t octave) {
   return static_cast<unsigned>(f);
 }
 
-void Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration) {
+bool Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration) {
   const unsigned frequency = NoteFrequency(note, octave);
   if (frequency == 0) {
     con.WriteLn("Playnote: Parameter out ouf range");
-    throw ProgramExit{0};
+    return false;
   }
   Tone(con, static_cast<uint16_t>(frequency), duration);
+  return true;
 }
 
 void Tone(Console& con, uint16_t frequency, uint16_t duration) {
@@ -60,7 +60,7 @@ void Tone(Console& con, uint16_t frequency, uint16_t duration) {
   Delay(con, 20);
 }
 
-void PlayAscending(Console& con) {
+bool PlayAscending(Console& con) {
   struct Note {
     std::string_view name;
     int16_t octave;
@@ -70,9 +70,12 @@ void PlayAscending(Console& con) {
                                     {"a#", 4, 200}, {"a ", 4, 100}, {"g ", 4, 200}};
   static constexpr Note kSecond[] = {{"d ", 4, 200}, {"f#", 4, 200}, {"a ", 4, 200}, {"b ", 4, 200},
                                      {"c ", 5, 200}, {"b ", 4, 100}, {"a ", 4, 200}};
-  for (const Note& n : kFirst) Playnote(con, n.name, n.octave, n.ms);
+  for (const Note& n : kFirst)
+    if (!Playnote(con, n.name, n.octave, n.ms)) return false;
   Delay(con, 200);  // rest
-  for (const Note& n : kSecond) Playnote(con, n.name, n.octave, n.ms);
+  for (const Note& n : kSecond)
+    if (!Playnote(con, n.name, n.octave, n.ms)) return false;
+  return true;
 }
 
 void PlaySiren(Console& con) {
@@ -87,7 +90,7 @@ namespace {
 // The alarm is over: the display turns light green and stays on the user's
 // normal screen after the program, with the cursor below it so that the
 // shell's prompt does not overwrite it.
-[[noreturn]] void EndAlarm(Console& con) {
+void ShowFinalDisplay(Console& con) {
   con.speaker.ToneOff();
   con.Leave();
   con.Enter(false);
@@ -95,41 +98,44 @@ namespace {
   SetColours(con.screen, 7, 0);
   GotoXY(con.screen, 1, kTimeRow + 8);
   con.Present();
-  throw ProgramExit{0};
 }
 
 // Esc ends the alarm; any other key is dropped.
-void EscCheck(Console& con) {
-  if (KeyPressed(con) && ReadKey(con) == kKeyEsc) EndAlarm(con);
-}
+bool EscPressed(Console& con) { return KeyPressed(con) && ReadKey(con) == kKeyEsc; }
 
 }  // namespace
 
-void SoundAlarm(Console& con, int selection) {
+AlarmEnd SoundAlarm(Console& con, int selection) {
   const uint32_t limit = selection == 2 ? 100000 : 200;
   ShowBigTime(con.screen, 0, 0, 0, kColourAlarm);
+  AlarmEnd end = AlarmEnd::Esc;
   switch (selection) {
     case 3:
-      for (;;) {
-        EscCheck(con);
-        PlayAscending(con);
+      while (!EscPressed(con)) {
+        if (!PlayAscending(con)) return AlarmEnd::BadNote;
         ClockWait(con, 400);
       }
+      break;
     case 4:
-      for (;;) {
-        EscCheck(con);
+      while (!EscPressed(con)) {
         PlaySiren(con);
         ClockWait(con, 10000);
       }
+      break;
     default:
       // Three passes on, two off, from the fifth pass: one clock step a pass.
+      end = AlarmEnd::ByItself;
       for (uint32_t counter = 0; counter < limit;) {
-        EscCheck(con);
+        if (EscPressed(con)) {
+          end = AlarmEnd::Esc;
+          break;
+        }
         ++counter;
         if (counter % 5 == 0) con.speaker.ToneOn(400);
         if (counter % 5 == 3) con.speaker.ToneOff();
         ClockWait(con, 10);
       }
-      EndAlarm(con);
   }
+  ShowFinalDisplay(con);
+  return end;
 }

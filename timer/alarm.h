@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "platform/console.h"
@@ -12,23 +13,37 @@
 // not read.
 void ClockWait(Console& con, uint16_t ms);
 
+// The alarms, /m1 to /m4, as the help names them; the switch's range is their count.
+inline constexpr std::string_view kAlarmNames[] = {
+    "Straight alarm, ends itself (default)",
+    "Straight alarm, ends on <ESC> key",
+    "Ascending, ends on <ESC> key",
+    "Siren, ends on <ESC> key",
+};
+inline constexpr int kAlarmCount = static_cast<int>(std::size(kAlarmNames));
+
+// How the alarm ended: Esc, or alarm 1 by itself, leave the light-green
+// 00:00:00 on the user's normal screen; a note missing from the note table
+// leaves Playnote's message.
+enum class AlarmEnd { Esc, ByItself, BadNote };
+
 // The whole frequency of a note ("c " to "b ", sharps as "c#") in an octave
 // (4 holds a = 440 Hz), or 0 when the note is not in the note table.
 unsigned NoteFrequency(std::string_view note, int16_t octave);
 
 // Plays the note for duration ms, then 20 ms of silence. A note that is not in
-// the note table ends the program with "Playnote: Parameter out ouf range".
-void Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration);
+// the note table is not played: "Playnote: Parameter out ouf range" is
+// written instead and false returned, which ends the program.
+bool Playnote(Console& con, std::string_view note, int16_t octave, uint16_t duration);
 
 // Plays frequency for duration ms, then 20 ms of silence.
 void Tone(Console& con, uint16_t frequency, uint16_t duration);
 
-// The melody of alarm 3, once (3.08 s).
-void PlayAscending(Console& con);
+// The melody of alarm 3, once (3.08 s); false as Playnote gives it.
+bool PlayAscending(Console& con);
 
 // One burst of the siren of alarm 4 (2.52 s).
 void PlaySiren(Console& con);
 
-// Runs alarm 1 to 4 with its display colours and ends the program (ProgramExit
-// 0), leaving the light-green 00:00:00 on the user's normal screen.
-[[noreturn]] void SoundAlarm(Console& con, int selection);
+// Runs alarm 1 to kAlarmCount with its display colours until it ends.
+AlarmEnd SoundAlarm(Console& con, int selection);

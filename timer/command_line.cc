@@ -2,7 +2,7 @@
 
 #include "common/console_routines.h"
 #include "common/number.h"
-#include "common/program_exit.h"
+#include "timer/alarm.h"
 
 namespace {
 
@@ -16,28 +16,11 @@ void WriteBannerAndContact(Console& con) {
   con.WriteLn(ContactLine());
 }
 
-// A message about the command line, then the usage, the beep and the end.
-[[noreturn]] void SwitchError(Console& con, const std::string& message) {
-  LightGreen(con);
-  con.WriteLn();
-  con.WriteLn(message);
-  con.WriteLn();
-  ShowUsage(con);
-  con.Beep();
-  throw ProgramExit{0};
+TimerCommand Ending(TimerEnding::Kind kind, std::string message = {}, std::string caret = {}) {
+  TimerCommand c;
+  c.ending = {kind, std::move(message), std::move(caret)};
+  return c;
 }
-
-[[noreturn]] void TimeArgError(Console& con, const std::string& message, const std::string& second = {}) {
-  LightGreen(con);
-  WriteBannerAndContact(con);
-  con.WriteLn();
-  con.WriteLn(message);
-  if (!second.empty()) con.WriteLn(second);
-  con.Beep();
-  throw ProgramExit{0};
-}
-
-bool IsSwitch(const std::string& arg) { return !arg.empty() && arg[0] == '/'; }
 
 }  // namespace
 
@@ -45,7 +28,7 @@ void ShowUsage(Console& con) {
   LightGreen(con);
   con.WriteLn("Usage:");
   con.WriteLn("ZEROTIK [minutes seconds] /mX");
-  con.WriteLn("   Melody number X [1..4] \xC4\xD9");
+  con.WriteLn("   Melody number X [1.." + std::to_string(kAlarmCount) + "] \xC4\xD9");
 }
 
 void ShowHelp(Console& con) {
@@ -56,15 +39,38 @@ void ShowHelp(Console& con) {
   ShowUsage(con);
   con.WriteLn();
   con.WriteLn("A simple countdown timer. Selection of end sounds:");
-  con.WriteLn(" /m1 = Straight alarm, ends itself (default)");
-  con.WriteLn(" /m2 = Straight alarm, ends on <ESC> key");
-  con.WriteLn(" /m3 = Ascending, ends on <ESC> key");
-  con.WriteLn(" /m4 = Siren, ends on <ESC> key");
-  throw ProgramExit{0};
+  for (int i = 0; i < kAlarmCount; ++i)
+    con.WriteLn(" /m" + std::to_string(i + 1) + " = " + std::string(kAlarmNames[static_cast<size_t>(i)]));
 }
 
-void ParseSwitches(Console& con, const Args& args, int16_t& selection) {
-  selection = 1;
+void ShowEnding(Console& con, const TimerEnding& ending) {
+  switch (ending.kind) {
+    case TimerEnding::Kind::None:
+      return;
+    case TimerEnding::Kind::Help:
+      ShowHelp(con);
+      return;
+    case TimerEnding::Kind::BadSwitch:
+      LightGreen(con);
+      con.WriteLn();
+      con.WriteLn(ending.message);
+      con.WriteLn();
+      ShowUsage(con);
+      break;
+    case TimerEnding::Kind::BadParameter:
+      LightGreen(con);
+      WriteBannerAndContact(con);
+      con.WriteLn();
+      con.WriteLn(ending.message);
+      if (!ending.caret.empty()) con.WriteLn(ending.caret);
+      break;
+  }
+  con.Beep();
+}
+
+TimerCommand ReadTimerCommandLine(const Args& args) {
+  using Kind = TimerEnding::Kind;
+  TimerCommand command;
   bool helpWanted = false;
   for (const std::string& arg : args) {
     const std::string s = LowerCaseStr(arg);
@@ -76,22 +82,19 @@ void ParseSwitches(Console& con, const Args& args, int16_t& selection) {
       number = ConvertNumber(std::string_view(s).substr(2));
       valid = number.ok;
     }
-    if (!valid) SwitchError(con, "Invalid switch " + arg);
+    if (!valid) return Ending(Kind::BadSwitch, "Invalid switch " + arg);
     if (name == "/?") helpWanted = true;
     if (name == "/m" && s.size() > 2) {
       // Checked as read, so that no number beyond 16 bits wraps into the range.
-      if (number.value < 1 || number.value > 4)
-        SwitchError(con, "Selection /m" + std::to_string(number.value) + " out of range");
-      selection = static_cast<int16_t>(number.value);
+      if (number.value < 1 || number.value > kAlarmCount)
+        return Ending(Kind::BadSwitch, "Selection /m" + std::to_string(number.value) + " out of range");
+      command.selection = static_cast<int16_t>(number.value);
     }
   }
-  if (helpWanted) ShowHelp(con);
-}
-
-void ParseTimeArgs(Console& con, const Args& args, uint16_t& minutes, uint16_t& seconds) {
-  if (args.size() < 2) ShowHelp(con);
+  if (helpWanted || args.size() < 2) return Ending(Kind::Help);
   for (const std::string& arg : args)
-    if (arg == "?") ShowHelp(con);
+    if (arg == "?") return Ending(Kind::Help);
+
   std::string texts[2] = {"0", "0"};
   size_t taken = 0;
   for (const std::string& arg : args)
@@ -99,12 +102,14 @@ void ParseTimeArgs(Console& con, const Args& args, uint16_t& minutes, uint16_t& 
   int32_t values[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     const NumberResult number = ConvertNumber(texts[i]);
+    // "Error in parameter " stands before the number's first character.
     if (!number.ok)
-      TimeArgError(con, "Error in parameter " + texts[i], std::string(number.errorPos + 18, ' ') + "^");
+      return Ending(Kind::BadParameter, "Error in parameter " + texts[i], std::string(number.errorPos + 18, ' ') + "^");
     if (number.value < 0 || number.value > 60)
-      TimeArgError(con, "Parameter " + texts[i] + " out of range [0..60]");
+      return Ending(Kind::BadParameter, "Parameter " + texts[i] + " out of range [0..60]");
     values[i] = number.value;
   }
-  minutes = static_cast<uint16_t>(values[0]);
-  seconds = static_cast<uint16_t>(values[1]);
+  command.minutes = static_cast<uint16_t>(values[0]);
+  command.seconds = static_cast<uint16_t>(values[1]);
+  return command;
 }

@@ -1,11 +1,12 @@
 // The timer's command line: the alarm switch, the minutes and seconds, the
-// usage and help texts and the messages for bad input. Every text goes to the
-// user's screen in light green before anything of it is changed; every end is
-// ProgramExit 0.
+// usage and help texts and the messages for bad input. Reading it changes
+// nothing; what it asks for comes back as a value, the count-down or the text
+// that ends the program instead.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -16,17 +17,37 @@ inline constexpr std::string_view kTitle = "ZEROTimeR";
 inline constexpr std::string_view kVersion = "1.0";
 inline constexpr std::string_view kDate = "Thu 11-Apr-2002";
 
-// Sets selection (1 to 4, default 1) from the /m switches; shows the help
-// for /? after every switch was read; ends the program on a bad switch.
-void ParseSwitches(Console& con, const Args& args, int16_t& selection);
+// Why the command line ends the program before the count-down.
+struct TimerEnding {
+  enum class Kind {
+    None,          // no end: count down
+    Help,          // the help screen
+    BadSwitch,     // message, an empty line and the usage, with a beep
+    BadParameter,  // the banner, message and caret line, with a beep
+  };
+  Kind kind = Kind::None;
+  std::string message;
+  std::string caret;  // the line that points at what a number cannot take, or empty
+};
 
-// Sets minutes and seconds (0 to 60) from the first two arguments that are
-// not switches (missing ones are 0). Shows the help when there are fewer than
-// two arguments or one of them is "?"; ends the program on a bad number.
-void ParseTimeArgs(Console& con, const Args& args, uint16_t& minutes, uint16_t& seconds);
+struct TimerCommand {
+  int16_t selection = 1;  // the alarm, 1 to kAlarmCount
+  uint16_t minutes = 0;   // 0 to 60
+  uint16_t seconds = 0;   // 0 to 60
+  TimerEnding ending;
+};
+
+// The /m switches are read first (/? shows the help once every switch was
+// read; a bad switch ends at once), then the first two arguments that are not
+// switches (missing ones are 0). Fewer than two arguments, or one of them
+// "?", gives the help.
+TimerCommand ReadTimerCommandLine(const Args& args);
+
+// Writes the ending's text in light green on the user's screen.
+void ShowEnding(Console& con, const TimerEnding& ending);
 
 // The three usage lines.
 void ShowUsage(Console& con);
 
-// The help screen; ends the program.
-[[noreturn]] void ShowHelp(Console& con);
+// The help screen.
+void ShowHelp(Console& con);

@@ -1,6 +1,5 @@
 #include "timer/countdown.h"
 
-#include "timer/alarm.h"
 #include "timer/big_display.h"
 #include "timer/screen_save.h"
 
@@ -16,7 +15,7 @@ struct DigitSlot {
 
 }  // namespace
 
-void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection) {
+std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection) {
   DigitSlot slots[6] = {{kSecondsOnes, seconds % 10}, {kSecondsTens, seconds / 10},
                         {kMinutesOnes, minutes % 10}, {kMinutesTens, minutes / 10},
                         {kHoursOnes, hours % 10},     {kHoursTens, hours / 10}};
@@ -51,8 +50,8 @@ void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, 
       ReplaceBigDigit(con.screen, static_cast<int16_t>(TimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
       slots[i].shown = fresh[i];
     }
-    if (left < 0) SoundAlarm(con, selection);
+    if (left < 0) return SoundAlarm(con, selection);
 
-    if (KeyPressed(con) && ReadKey(con) == kKeyEsc) return;
+    if (KeyPressed(con) && ReadKey(con) == kKeyEsc) return std::nullopt;
   }
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/console.h"
+#include "timer/alarm.h"
 
 inline constexpr int32_t kSecondsPerDay = 86400;
 
-// Counts minutes and seconds down from now (hours are only shown). Returns
-// when Esc stopped it; otherwise sounds the alarm, which ends the program.
-void RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection);
+// Counts minutes and seconds down from now (hours are only shown), then
+// sounds the alarm. Returns how the alarm ended, or nothing when Esc stopped
+// the count-down.
+std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection);

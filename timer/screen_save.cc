@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "common/console_routines.h"
-#include "common/program_exit.h"
 
 size_t LargestFreeBlock(size_t enough) {
   for (size_t size = enough; size > 0; size /= 2) {
@@ -26,7 +25,7 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
     con.Beep();
     con.WriteLn();
     con.WriteLn("OUT OF MEMORY");
-    throw ProgramExit{0};
+    return nullptr;
   }
   return std::make_unique<ScreenImage>();
 }

@@ -31,7 +31,7 @@ size_t LargestFreeBlock(size_t enough);
 
 // The record for the saved screen, or, when the largest free block is not
 // larger than the record plus the margin, the banner, contact line, beep and
-// "OUT OF MEMORY" in the current colours, and the end of the program.
+// "OUT OF MEMORY" in the current colours and no record: the program ends.
 std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe probe, std::string title,
                                                 std::string version, std::string date);
 

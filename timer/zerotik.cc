@@ -1,6 +1,5 @@
 #include "timer/zerotik.h"
 
-#include "common/program_exit.h"
 #include "timer/big_display.h"
 #include "timer/command_line.h"
 #include "timer/countdown.h"
@@ -16,21 +15,21 @@ struct ToneOffGuard {
 }  // namespace
 
 int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockProbe probe) {
-  try {
-    int16_t selection = 1;
-    ParseSwitches(con, args, selection);
-    uint16_t minutes = 0, seconds = 0;
-    ParseTimeArgs(con, args, minutes, seconds);
-    const std::unique_ptr<ScreenImage> savedScreen =
-        ReserveScreenImage(con, probe, std::string(kTitle), std::string(kVersion), std::string(kDate));
-    SaveScreen(con, *savedScreen);
-    ToneOffGuard toneOff{con.speaker};
-    con.Enter(/*alternateScreen=*/true);
-    TimeColumn = BigTextColumn("12345678");
-    RunTimer(con, 0, minutes, seconds, static_cast<uint8_t>(selection));
-    RestoreScreen(con, *savedScreen);
-    throw ProgramExit{0};
-  } catch (const ProgramExit& exit) {
-    return exit.code;
+  const TimerCommand command = ReadTimerCommandLine(args);
+  if (command.ending.kind != TimerEnding::Kind::None) {
+    ShowEnding(con, command.ending);
+    return 0;
   }
+  const std::unique_ptr<ScreenImage> savedScreen =
+      ReserveScreenImage(con, probe, std::string(kTitle), std::string(kVersion), std::string(kDate));
+  if (!savedScreen) return 0;
+  SaveScreen(con, *savedScreen);
+  ToneOffGuard toneOff{con.speaker};
+  con.Enter(/*alternateScreen=*/true);
+  TimeColumn = BigTextColumn("12345678");
+  // Esc during the count-down gives the user's screen back; the alarm's end
+  // leaves its final display.
+  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection)))
+    RestoreScreen(con, *savedScreen);
+  return 0;
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/program_exit.h"
 #include "common/short_string.h"
 #include "dialogue_model.h"
 #include "fake_console.h"
@@ -33,8 +32,6 @@ struct Run : fuzz::FakeConsole {
   int Program(const std::vector<std::string>& args) {
     try {
       return vuosiko::RunVuosiko(con, args);
-    } catch (const ProgramExit& e) {
-      return e.code;
     } catch (const KeyScriptEnded&) {
       fuzz::Finding("the dialogue ends on the keys it was given");
     }
@@ -91,10 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static const std::string usage = [] {
       Run r({});
-      try {
-        vuosiko::ShowCalendarUsage(r.con);
-      } catch (const ProgramExit&) {
-      }
+      vuosiko::ShowCalendarUsage(r.con);
       return r.terminal.stream;
     }();
     RequireEqual(run.terminal.stream, args.size() == 1 && args[0] == "?" ? description : usage,

@@ -14,7 +14,6 @@
 
 #include "common/console_routines.h"
 #include "common/number.h"
-#include "common/program_exit.h"
 #include "fuzz_support.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/command_line.h"
@@ -31,10 +30,7 @@ size_t Plenty(size_t enough) { return enough; }
 template <typename Show>
 std::string Captured(Show show) {
   TimerRig rig(At(8, 0, 0));
-  try {
-    show(rig.con);
-  } catch (const ProgramExit&) {
-  }
+  show(rig.con);
   return rig.terminal.stream;
 }
 

@@ -53,7 +53,7 @@ TEST(CommandLine, CheckReturnsTheCount) {
   EXPECT_EQ(CheckCommandLine(v.con, {}), 0);
   EXPECT_EQ(v.terminal.stream, "");
   EXPECT_EQ(CheckCommandLine(v.con, {"?"}), 1);
-  EXPECT_THROW(CheckCommandLine(v.con, {"/?"}), ProgramExit);
+  EXPECT_EQ(CheckCommandLine(v.con, {"/?"}), 1);
 }
 
 TEST(TitleScreen, Layout) {

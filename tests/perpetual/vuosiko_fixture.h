@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "common/program_exit.h"
 #include "perpetual/dialogue.h"
 #include "platform/console.h"
 #include "platform/fakes.h"
@@ -51,13 +50,7 @@ struct FakeVuosiko {
       : clock(start, date) {}
 
   // Runs the program as its entry point would; the exit code.
-  int Run(const std::vector<std::string>& args = {}) {
-    try {
-      return RunVuosiko(con, args);
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-  }
+  int Run(const std::vector<std::string>& args = {}) { return RunVuosiko(con, args); }
 
   // A console whose screen is taken over and set up as the dialogue has it:
   // yellow on black, the working window below the title.

@@ -2,7 +2,7 @@
 // argv[1]: "alt" (alternate screen), "normal" (normal screen) or "stream"
 // (never takes the screen). It draws "READY", then shows each key it reads as
 // "key N" on row 2, and acts on some keys:
-//   q: returns 0   e: ProgramExit 3   x: throws   s: segfault   a: abort
+//   q: returns 0   e: returns 3   x: throws   s: segfault   a: abort
 //   t: tone on (440 Hz)   o: tone off   w: waits 300 ms, then "waited"
 #include <cstdlib>
 
@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/program_exit.h"
 #include "platform/run_on_terminal.h"
 
 namespace {
@@ -32,7 +31,7 @@ int Probe(Console& con, const std::vector<std::string>& args) {
     con.Write("key " + std::to_string(key) + " #" + std::to_string(keys) + "   ");
     switch (key) {
       case 'q': return 0;
-      case 'e': throw ProgramExit{3};
+      case 'e': return 3;
       case 'x': throw std::runtime_error("probe failure");
       case 's': {
         // A real fault (not undefined behaviour that a sanitizer would stop first).

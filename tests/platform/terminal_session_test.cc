@@ -41,7 +41,7 @@ struct Ending {
 
 const Ending kEndings[] = {
     {"return", Way::Key, "q", 0, 0, 0},
-    {"ProgramExit", Way::Key, "e", 0, 3, 0},
+    {"own exit code", Way::Key, "e", 0, 3, 0},
     {"uncaught exception", Way::Key, "x", 0, -1, SIGABRT},
     {"abort", Way::Key, "a", 0, -1, SIGABRT},
     {"segfault", Way::Key, "s", 0, -1, SIGSEGV},

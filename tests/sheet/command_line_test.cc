@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/program_exit.h"
 #include "platform/clock.h"
 #include "sheet_fakes.h"
 
@@ -154,17 +153,13 @@ TEST(SheetCommandLine, SwitchesThatTakeEffect) {
     std::string label;
     for (const std::string& p : c.params) label += "[" + p + "]";
     SCOPED_TRACE(label);
-    SheetRun run;
     SheetSettings s;
-    RecordingOutput unused("console", run.log);
-    SheetChannel console(unused, SheetChannel::Mode::LineByLine, false);
-    ParseSheetSwitches(c.params, s, console);
+    EXPECT_FALSE(ParseSheetSwitches(c.params, s).Ends());
     EXPECT_EQ(s.dayWidth, c.width);
     EXPECT_EQ(s.blankLines, c.blank);
     EXPECT_EQ(s.eightBit, c.eightBit);
     EXPECT_EQ(s.finnish, c.finnish);
     EXPECT_EQ(s.helpWanted, c.help);
-    EXPECT_EQ(unused.text, "");
   }
 }
 
@@ -196,26 +191,25 @@ TEST(SheetCommandLine, MonthAndYear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.month + "][" + c.year + "]");
-    SheetRun run;
-    RecordingOutput console("console", run.log);
-    SheetChannel channel(console, SheetChannel::Mode::LineByLine, false);
     SheetSettings s;
     s.monthText = c.month;
     s.yearText = c.year;
-    ParseMonthYear(s, CalendarDate{2026, 12, 17}, channel);
+    EXPECT_FALSE(ParseMonthYear(s, CalendarDate{2026, 12, 17}).Ends());
     EXPECT_EQ(s.month, c.wantMonth);
     EXPECT_EQ(s.year, c.wantYear);
-    EXPECT_EQ(console.text, "");
   }
 }
 
 TEST(SheetCommandLine, ParseIntegerEndsTheProgramOnBadText) {
+  EXPECT_EQ(ParseInteger("-32768").value, -32768);
+  EXPECT_EQ(ParseInteger("32767").value, 32767);
+  EXPECT_FALSE(ParseInteger("32767").ending.Ends());
+  const SheetInteger tooLarge = ParseInteger("32768");
+  ASSERT_TRUE(tooLarge.ending.Ends());
   SheetRun run;
   RecordingOutput console("console", run.log);
   SheetChannel channel(console, SheetChannel::Mode::LineByLine, false);
-  EXPECT_EQ(ParseInteger("-32768", channel), -32768);
-  EXPECT_EQ(ParseInteger("32767", channel), 32767);
-  EXPECT_THROW(ParseInteger("32768", channel), ProgramExit);
+  WriteEnding(channel, tooLarge.ending);
   EXPECT_EQ(console.text, "\r\n32768\r\n\aINTEGER OUT OF RANGE [-32768..32767]\r\n");
 }
 

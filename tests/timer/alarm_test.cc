@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/program_exit.h"
 #include "platform/clock_steps.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/big_display.h"
@@ -48,15 +47,8 @@ struct AlarmRig : TimerRig {
     TimeColumn = 8;
     ShowBigTime(con.screen, 0, 0, 0, kColourCounting);
   }
-  // Runs the alarm to its end; returns the exit code.
-  int Run(int selection) {
-    try {
-      SoundAlarm(con, selection);
-    } catch (const ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
-  }
+  // Runs the alarm to its end.
+  AlarmEnd Run(int selection) { return SoundAlarm(con, selection); }
 };
 
 TEST(Notes, FrequencyTable) {
@@ -84,12 +76,7 @@ TEST(Notes, PlaynoteSoundsThenKeepsTwentyMillisecondsOfSilence) {
 
 TEST(Notes, PlaynoteWithAnUnknownNoteEndsTheProgram) {
   TimerRig rig(At(10, 0, 0));
-  try {
-    Playnote(rig.con, "h ", 4, 100);
-    FAIL() << "Playnote went on";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  EXPECT_FALSE(Playnote(rig.con, "h ", 4, 100));
   EXPECT_EQ(rig.terminal.stream, "Playnote: Parameter out ouf range\r\n");
   EXPECT_TRUE(rig.speaker.events.empty());
 }
@@ -176,7 +163,7 @@ TEST(Alarms, Alarm1BeepsFortyTimesAndEndsByItself) {
   AlarmRig rig;
   rig.keys.Press('x', At(12, 0, 2));  // other keys are dropped
   const int64_t start = rig.clock.micros;
-  EXPECT_EQ(rig.Run(1), 0);
+  EXPECT_EQ(rig.Run(1), AlarmEnd::ByItself);
 
   const std::vector<Sound> sounds = Sounds(rig.speaker.events);
   ASSERT_EQ(sounds.size(), 40u);
@@ -199,7 +186,7 @@ TEST(Alarms, Alarm1BeepsFortyTimesAndEndsByItself) {
 
 TEST(Alarms, Alarm2RunsItsHundredThousandPasses) {
   AlarmRig rig;
-  EXPECT_EQ(rig.Run(2), 0);
+  EXPECT_EQ(rig.Run(2), AlarmEnd::ByItself);
   EXPECT_EQ(Sounds(rig.speaker.events).size(), 20000u);
   EXPECT_NEAR(Steps(rig.clock.micros - NextStepAt(At(12, 0, 0, 12'345), ClockSteps::PcTicks)), 99999, 0.01);
 }
@@ -226,7 +213,7 @@ TEST(Alarms, EscEndsEachAlarmAtItsNextCheck) {
     const int64_t start = rig.clock.micros;
     if (c.otherKeyAfter >= 0) rig.keys.Press('x', start + static_cast<int64_t>(c.otherKeyAfter * 1e6));
     rig.keys.Press(kKeyEsc, start + static_cast<int64_t>(c.escAfter * 1e6));
-    EXPECT_EQ(rig.Run(c.selection), 0);
+    EXPECT_EQ(rig.Run(c.selection), AlarmEnd::Esc);
     const double end = (rig.clock.micros - start) / 1e6;
     EXPECT_GE(end, c.endMin) << "alarm " << c.selection << ", other key " << c.otherKeyAfter;
     EXPECT_LE(end, c.endMax) << "alarm " << c.selection << ", other key " << c.otherKeyAfter;
@@ -250,7 +237,7 @@ TEST(Alarms, Alarms3And4RepeatWithTheirPauses) {
     AlarmRig rig;
     const int64_t start = rig.clock.micros;
     rig.keys.Press(kKeyEsc, start + static_cast<int64_t>((2 * (c.round + c.pause) + 1) * 1e6));
-    EXPECT_EQ(rig.Run(c.selection), 0);
+    EXPECT_EQ(rig.Run(c.selection), AlarmEnd::Esc);
     const std::vector<Sound> sounds = Sounds(rig.speaker.events);
     ASSERT_EQ(sounds.size(), 3 * c.tonesPerRound) << "alarm " << c.selection;
     EXPECT_EQ(sounds[0].on, start);
