@@ -2,8 +2,6 @@
 
 #include "timer/big_font.h"
 
-int16_t TimeColumn = 8;
-
 void SetColours(TextScreen& s, int foreground, int background) {
   SetTextColor(s, foreground);
   SetTextBackground(s, background);
@@ -66,7 +64,7 @@ std::string LastTwo(uint16_t value) {
 void ShowBigTime(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t colour) {
   const std::string text = LastTwo(hours) + ":" + LastTwo(minutes) + ":" + LastTwo(seconds);
   SetColours(s, colour, 0);
-  DrawBigText(s, TimeColumn, kTimeRow, text);
+  DrawBigText(s, kTimeColumn, kTimeRow, text);
 }
 
 void ReplaceBigDigit(TextScreen& s, int16_t column, int oldDigit, int newDigit) {

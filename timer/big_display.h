@@ -16,13 +16,12 @@ inline constexpr int kColourFinal = 10;    // light green: after the alarm
 inline constexpr int kColourAlarm = 12;    // light red: while the alarm sounds
 inline constexpr int kColourCounting = 14; // yellow: during the count-down
 
-// The time display's row, and the offsets of its digits from TimeColumn.
+// The time display's place: the eight characters of hh:mm:ss centred on the
+// 80 columns, (80 - 8 * 8) / 2 = 8, on row 9; and the offsets of its digits.
+inline constexpr int16_t kTimeColumn = 8;
 inline constexpr int kTimeRow = 9;
 inline constexpr int kHoursTens = 0, kHoursOnes = 8, kMinutesTens = 24, kMinutesOnes = 32,
                      kSecondsTens = 48, kSecondsOnes = 56;
-
-// Column of the time display's first character; set once before drawing.
-extern int16_t TimeColumn;
 
 // Colours of following writes: foreground 0 to 15, background 0 to 7.
 void SetColours(TextScreen& s, int foreground, int background);
@@ -41,7 +40,7 @@ int16_t BigTextColumn(std::string_view text);
 // Decimal digits of value, with leading "0" up to width.
 std::string ZeroPad(uint16_t value, uint8_t width);
 
-// Draws hh:mm:ss (the last two digits of each) at TimeColumn, row 9, in colour on black.
+// Draws hh:mm:ss (the last two digits of each) at kTimeColumn, row 9, in colour on black.
 void ShowBigTime(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t colour);
 
 // Erases the big digit oldDigit at (column, 9) and draws newDigit there in yellow.

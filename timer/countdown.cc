@@ -9,7 +9,7 @@ int32_t WholeSeconds(const TimeOfDay& t) { return 3600 * t.hour + 60 * t.minute 
 
 // The six digits of the display, in the order they are brought up to date.
 struct DigitSlot {
-  int offset;  // from TimeColumn
+  int offset;  // from kTimeColumn
   int shown;   // the digit the screen shows there
 };
 
@@ -47,7 +47,7 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
                               minutesLeft / 10, hoursLeft % 10,   hoursLeft / 10 % 10};
     for (int i = 0; i < 6; ++i) {
       if (fresh[i] == slots[i].shown) continue;
-      ReplaceBigDigit(con.screen, static_cast<int16_t>(TimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
+      ReplaceBigDigit(con.screen, static_cast<int16_t>(kTimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
       slots[i].shown = fresh[i];
     }
     if (left < 0) return SoundAlarm(con, selection);

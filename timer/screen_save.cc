@@ -30,21 +30,4 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
   return std::make_unique<ScreenImage>();
 }
 
-void SaveScreen(Console& con, ScreenImage& image) {
-  for (size_t i = 0; i < con.screen.cells.size(); ++i) {
-    image.Cells[2 * i] = con.screen.cells[i].ch;
-    image.Cells[2 * i + 1] = con.screen.cells[i].attr;
-  }
-  image.CursorX = static_cast<uint8_t>(con.screen.cursorX);
-  image.CursorY = static_cast<uint8_t>(con.screen.cursorY);
-}
-
-void RestoreScreen(Console& con, const ScreenImage& image) {
-  con.Leave();
-  for (size_t i = 0; i < con.screen.cells.size(); ++i)
-    con.screen.cells[i] = Cell{image.Cells[2 * i], image.Cells[2 * i + 1]};
-  SetWindow(con.screen, 1, 1, TextScreen::kWidth, TextScreen::kHeight);
-  GotoXY(con.screen, image.CursorX, image.CursorY);
-}
-
 void FlushKeyboard(Console& con) { con.keys.Flush(); }

@@ -1,6 +1,7 @@
-// Saving the user's screen before the count-down takes it over, putting it
-// back after Esc, the memory guard that reserves the record for it, and the
-// flush of keys typed ahead.
+// The memory guard that reserves the record for the user's screen, and the
+// flush of keys typed ahead. The terminal's alternate screen is the real save:
+// Console::Enter(true) keeps the user's screen and Console::Leave gives it
+// back as it was, so the record is only the memory the guard asks for.
 #pragma once
 
 #include <array>
@@ -34,15 +35,6 @@ size_t LargestFreeBlock(size_t enough);
 // "OUT OF MEMORY" in the current colours and no record: the program ends.
 std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe probe, std::string title,
                                                 std::string version, std::string date);
-
-// Copies the screen and the cursor into image. The terminal keeps the user's
-// real screen: taking over the screen on the terminal's alternate screen
-// (con.Enter(true)) is what saves it.
-void SaveScreen(Console& con, ScreenImage& image);
-
-// Gives the user's screen and cursor back exactly as they were (the terminal
-// leaves its alternate screen) and puts image back into the screen's cells.
-void RestoreScreen(Console& con, const ScreenImage& image);
 
 // Drops every key typed ahead and not yet read.
 void FlushKeyboard(Console& con);

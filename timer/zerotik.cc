@@ -1,6 +1,5 @@
 #include "timer/zerotik.h"
 
-#include "timer/big_display.h"
 #include "timer/command_line.h"
 #include "timer/countdown.h"
 
@@ -23,13 +22,10 @@ int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockP
   const std::unique_ptr<ScreenImage> savedScreen =
       ReserveScreenImage(con, probe, std::string(kTitle), std::string(kVersion), std::string(kDate));
   if (!savedScreen) return 0;
-  SaveScreen(con, *savedScreen);
   ToneOffGuard toneOff{con.speaker};
   con.Enter(/*alternateScreen=*/true);
-  TimeColumn = BigTextColumn("12345678");
   // Esc during the count-down gives the user's screen back; the alarm's end
   // leaves its final display.
-  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection)))
-    RestoreScreen(con, *savedScreen);
+  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection))) con.Leave();
   return 0;
 }

@@ -44,7 +44,6 @@ double Steps(int64_t micros) { return micros / kStep; }
 struct AlarmRig : TimerRig {
   explicit AlarmRig(int64_t start = At(12, 0, 0, 12'345)) : TimerRig(start) {
     con.Enter(true);
-    TimeColumn = 8;
     ShowBigTime(con.screen, 0, 0, 0, kColourCounting);
   }
   // Runs the alarm to its end.

@@ -171,7 +171,6 @@ TEST(BigDisplay, ShowBigTimeShowsTheLastTwoDigitsUnnormalised) {
   for (const auto& c : cases) {
     TextScreen s;
     ResetTextMode(s);
-    TimeColumn = 8;
     ShowBigTime(s, c.h, c.m, c.s, 14);
     EXPECT_EQ(ReadBigTime(s), (BigTimeReading{c.text, 14})) << c.h << " " << c.m << " " << c.s;
   }
@@ -182,7 +181,7 @@ TEST(BigDisplay, ShowBigTimeShowsTheLastTwoDigitsUnnormalised) {
 TEST(BigDisplay, FullZeroDisplay) {
   TextScreen s;
   ResetTextMode(s);
-  TimeColumn = BigTextColumn("12345678");
+  EXPECT_EQ(BigTextColumn("12345678"), kTimeColumn) << "the display is centred";
   ShowBigTime(s, 0, 0, 0, 14);
   EXPECT_EQ(LitCells(s), 232);
   for (int y = 1; y <= 25; ++y)
