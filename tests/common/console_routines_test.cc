@@ -3,17 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/texts.h"
 
 namespace {
 
-struct StringOut : TextOut {
-  std::string text;
-  int writes = 0;
-  void Write(std::string_view s) override {
-    text.append(s);
-    ++writes;
-  }
-};
+using test_texts::StringOut;
 
 TEST(ConsoleRoutines, LowerCaseStrChangesOnlyAsciiCapitals) {
   EXPECT_EQ(LowerCaseStr("/B12"), "/b12");
@@ -25,19 +19,17 @@ TEST(ConsoleRoutines, LowerCaseStrChangesOnlyAsciiCapitals) {
 TEST(ConsoleRoutines, BannerLines) {
   StringOut sheet;
   WriteBanner(sheet, kSheetBanner, "MONthly GRIDs", "1.0a", "7-Jul-94");
-  EXPECT_EQ(sheet.text, "\r\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\r\n" +
-                            std::string(author::kSheetAffiliation) + "\r\n");
+  EXPECT_EQ(sheet.text, test_texts::kSheetBanner);
   StringOut timer;
   WriteBanner(timer, kTimerBanner, "ZEROTimeR", "1.0", "Thu 11-Apr-2002");
-  EXPECT_EQ(timer.text, "ZEROTimeR, (C) The Example Group. A. Example, (Ver. 1.0) Thu 11-Apr-2002\r\n" +
-                            std::string(author::kTimerAffiliation) + "\r\n");
+  EXPECT_EQ(timer.text, test_texts::kTimerBanner);
 }
 
 TEST(ConsoleRoutines, IdentityPieces) {
   EXPECT_EQ(AuthorName().size(), 10u);
   EXPECT_EQ(sizeof author::kRightsNotice, 23u);
   EXPECT_EQ(sizeof author::kShortRightsNotice, 19u);
-  EXPECT_EQ(ContactLine(), "Internet email address: author@example.org  World Wide Web: http://www.example.org/");
+  EXPECT_EQ(ContactLine(), test_texts::kContactLine);
   StringOut out;
   Beep(out);
   EXPECT_EQ(out.text, "\a");

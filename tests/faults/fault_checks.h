@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/pty_program.h"
@@ -45,6 +48,49 @@ struct Ending {
 };
 inline constexpr Ending kExitZero{0, 0};
 inline Ending DiesOf(int signal) { return Ending{-1, signal}; }
+
+// A row of a full-screen program's table: the fault, the phase of the run it
+// comes in (each program names its own phases and its own PhaseName), how the
+// program must end and what it leaves on the terminal.
+template <typename Phase, typename After>
+struct FaultRow {
+  Fault fault;
+  Phase phase;
+  Ending ending;
+  After after;
+};
+
+// The rows every full-screen program's table has. In each of two phases: the
+// four ending signals, which it dies of, and the hang-up, which ends it with
+// exit code 1 and no terminal left. Over the whole run: no terminal at all
+// (exit code 1), and standard output closed or full and both locales, which
+// change nothing about how it ends.
+template <typename Phase, typename After>
+std::vector<FaultRow<Phase, After>> SharedFaultRows(std::pair<Phase, After> first, std::pair<Phase, After> second,
+                                                    std::pair<Phase, After> wholeRun, After noTerminal) {
+  std::vector<FaultRow<Phase, After>> rows;
+  const std::pair<Fault, int> signals[] = {
+      {Fault::kInterrupt, SIGINT}, {Fault::kTerminate, SIGTERM}, {Fault::kHangUpSignal, SIGHUP}, {Fault::kQuit, SIGQUIT}};
+  for (const auto& [fault, signal] : signals)
+    for (const auto& [phase, after] : {first, second}) rows.push_back({fault, phase, DiesOf(signal), after});
+  for (const Phase phase : {first.first, second.first}) rows.push_back({Fault::kHangUp, phase, Ending{1, 0}, noTerminal});
+  rows.push_back({Fault::kNoTerminal, wholeRun.first, Ending{1, 0}, noTerminal});
+  for (const Fault fault : {Fault::kStdoutClosed, Fault::kStdoutFull, Fault::kLocaleC, Fault::kLocaleUtf8})
+    rows.push_back({fault, wholeRun.first, Ending{0, 0}, wholeRun.second});
+  return rows;
+}
+
+// A row's name in test names and messages: the fault, then the phase.
+template <typename Phase, typename After>
+void PrintTo(const FaultRow<Phase, After>& row, std::ostream* os) {
+  *os << FaultName(row.fault) << PhaseName(row.phase);
+}
+struct FaultRowName {
+  template <typename Row>
+  std::string operator()(const testing::TestParamInfo<Row>& info) const {
+    return FaultName(info.param.fault) + PhaseName(info.param.phase);
+  }
+};
 
 testing::AssertionResult EndedAs(const ProgramEnd& end, const Ending& expected);
 

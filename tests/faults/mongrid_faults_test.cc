@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/faults/fault_checks.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -69,12 +70,7 @@ std::string WithoutCarriageReturns(std::string s) {
   return s;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_texts::ReadFile;
 
 // Whether text holds each of parts, in order.
 testing::AssertionResult HoldsInOrder(const std::string& text, const std::vector<std::string>& parts) {

@@ -33,39 +33,17 @@ enum class After {
   kNoTerminal,     // no terminal to show anything (none, or hung up)
 };
 
-struct Row {
-  Fault fault;
-  Phase phase;
-  Ending ending;
-  After after;
-};
+using Row = FaultRow<Phase, After>;
 
-const Row kRows[] = {
-    {Fault::kInterrupt, Phase::kPrompt, DiesOf(SIGINT), After::kPromptAsTyped},
-    {Fault::kInterrupt, Phase::kQuestion, DiesOf(SIGINT), After::kMonthAndQuestion},
-    {Fault::kTerminate, Phase::kPrompt, DiesOf(SIGTERM), After::kPromptAsTyped},
-    {Fault::kTerminate, Phase::kQuestion, DiesOf(SIGTERM), After::kMonthAndQuestion},
-    {Fault::kHangUpSignal, Phase::kPrompt, DiesOf(SIGHUP), After::kPromptAsTyped},
-    {Fault::kHangUpSignal, Phase::kQuestion, DiesOf(SIGHUP), After::kMonthAndQuestion},
-    {Fault::kQuit, Phase::kPrompt, DiesOf(SIGQUIT), After::kPromptAsTyped},
-    {Fault::kQuit, Phase::kQuestion, DiesOf(SIGQUIT), After::kMonthAndQuestion},
-    // These two go on after the fault: the dialogue is finished and ends by "e".
-    {Fault::kSuspend, Phase::kPrompt, kExitZero, After::kClosingLine},
-    {Fault::kSuspend, Phase::kQuestion, kExitZero, After::kClosingLine},
-    {Fault::kResize, Phase::kPrompt, kExitZero, After::kClosingLine},
-    {Fault::kResize, Phase::kQuestion, kExitZero, After::kClosingLine},
-    // A hang-up ends it at once, with exit code 1. (Under a shell the shell's
-    // SIGHUP may come first: the SIGHUP rows.)
-    {Fault::kHangUp, Phase::kPrompt, Ending{1, 0}, After::kNoTerminal},
-    {Fault::kHangUp, Phase::kQuestion, Ending{1, 0}, After::kNoTerminal},
-    // One line on standard error and exit code 1.
-    {Fault::kNoTerminal, Phase::kWholeRun, Ending{1, 0}, After::kNoTerminal},
-    // Standard output is not the calendar's: closed or full, it runs as ever.
-    {Fault::kStdoutClosed, Phase::kWholeRun, kExitZero, After::kClosingLine},
-    {Fault::kStdoutFull, Phase::kWholeRun, kExitZero, After::kClosingLine},
-    {Fault::kLocaleC, Phase::kWholeRun, kExitZero, After::kClosingLine},
-    {Fault::kLocaleUtf8, Phase::kWholeRun, kExitZero, After::kClosingLine},
-};
+const std::vector<Row> kRows = [] {
+  std::vector<Row> rows = SharedFaultRows(std::pair{Phase::kPrompt, After::kPromptAsTyped},
+                                          std::pair{Phase::kQuestion, After::kMonthAndQuestion},
+                                          std::pair{Phase::kWholeRun, After::kClosingLine}, After::kNoTerminal);
+  // These go on after the fault: the dialogue is finished and ends by "e".
+  for (const Fault fault : {Fault::kSuspend, Fault::kResize})
+    for (const Phase phase : {Phase::kPrompt, Phase::kQuestion}) rows.push_back({fault, phase, kExitZero, After::kClosingLine});
+  return rows;
+}();
 
 const char* PhaseName(Phase phase) {
   switch (phase) {
@@ -75,8 +53,6 @@ const char* PhaseName(Phase phase) {
   }
   return "";
 }
-
-void PrintTo(const Row& row, std::ostream* os) { *os << FaultName(row.fault) << PhaseName(row.phase); }
 
 // The rows of the screen, for comparing the whole of it.
 std::vector<std::string> Rows(const EmulatedTerminal& t) {
@@ -237,9 +213,6 @@ TEST_P(VuosikoFaults, Row) {
   EXPECT_TRUE(FitsLocale(p_->Output(), utf8_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VuosikoFaults, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return FaultName(info.param.fault) + PhaseName(info.param.phase);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, VuosikoFaults, testing::ValuesIn(kRows), FaultRowName());
 
 }  // namespace

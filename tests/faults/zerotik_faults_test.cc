@@ -34,41 +34,19 @@ enum class After {
   kNoTerminal,    // no terminal to show anything (none, or hung up)
 };
 
-struct Row {
-  Fault fault;
-  Phase phase;
-  Ending ending;
-  After after;
-};
+using Row = FaultRow<Phase, After>;
 
-// A hang-up ends it at once, with exit code 1. (Under a shell the shell's SIGHUP may come
-// first: the SIGHUP rows.)
-const Ending kHungUp{1, 0};
-
-const Row kRows[] = {
-    {Fault::kInterrupt, Phase::kCountdown, DiesOf(SIGINT), After::kUserScreen},
-    {Fault::kInterrupt, Phase::kAlarm, DiesOf(SIGINT), After::kUserScreen},
-    {Fault::kTerminate, Phase::kCountdown, DiesOf(SIGTERM), After::kUserScreen},
-    {Fault::kTerminate, Phase::kAlarm, DiesOf(SIGTERM), After::kUserScreen},
-    {Fault::kHangUpSignal, Phase::kCountdown, DiesOf(SIGHUP), After::kUserScreen},
-    {Fault::kHangUpSignal, Phase::kAlarm, DiesOf(SIGHUP), After::kUserScreen},
-    {Fault::kQuit, Phase::kCountdown, DiesOf(SIGQUIT), After::kUserScreen},
-    {Fault::kQuit, Phase::kAlarm, DiesOf(SIGQUIT), After::kUserScreen},
-    // These two and the resize go on after the fault and end by Esc.
-    {Fault::kSuspend, Phase::kCountdown, kExitZero, After::kUserScreen},
-    {Fault::kSuspend, Phase::kAlarm, kExitZero, After::kFinalDisplay},
-    {Fault::kResize, Phase::kCountdown, kExitZero, After::kUserScreen},
-    {Fault::kResize, Phase::kAlarm, kExitZero, After::kFinalDisplay},
-    {Fault::kHangUp, Phase::kCountdown, kHungUp, After::kNoTerminal},
-    {Fault::kHangUp, Phase::kAlarm, kHungUp, After::kNoTerminal},
-    // One line on standard error and exit code 1.
-    {Fault::kNoTerminal, Phase::kWholeRun, Ending{1, 0}, After::kNoTerminal},
-    // Standard output is not the timer's: closed or full, it runs as ever.
-    {Fault::kStdoutClosed, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
-    {Fault::kStdoutFull, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
-    {Fault::kLocaleC, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
-    {Fault::kLocaleUtf8, Phase::kWholeRun, kExitZero, After::kFinalDisplay},
-};
+const std::vector<Row> kRows = [] {
+  std::vector<Row> rows = SharedFaultRows(std::pair{Phase::kCountdown, After::kUserScreen},
+                                          std::pair{Phase::kAlarm, After::kUserScreen},
+                                          std::pair{Phase::kWholeRun, After::kFinalDisplay}, After::kNoTerminal);
+  // These go on after the fault and end by Esc.
+  for (const Fault fault : {Fault::kSuspend, Fault::kResize}) {
+    rows.push_back({fault, Phase::kCountdown, kExitZero, After::kUserScreen});
+    rows.push_back({fault, Phase::kAlarm, kExitZero, After::kFinalDisplay});
+  }
+  return rows;
+}();
 
 const char* PhaseName(Phase phase) {
   switch (phase) {
@@ -78,8 +56,6 @@ const char* PhaseName(Phase phase) {
   }
   return "";
 }
-
-void PrintTo(const Row& row, std::ostream* os) { *os << FaultName(row.fault) << PhaseName(row.phase); }
 
 constexpr int kBlock = 219;
 
@@ -282,9 +258,6 @@ TEST_P(ZerotikFaults, Row) {
   EXPECT_NE(out.find(utf8_ ? "\u2588" : "\xDB"), std::string::npos) << "the display's blocks";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZerotikFaults, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return FaultName(info.param.fault) + PhaseName(info.param.phase);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ZerotikFaults, testing::ValuesIn(kRows), FaultRowName());
 
 }  // namespace

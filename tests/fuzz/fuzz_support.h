@@ -13,6 +13,7 @@
 #include "common/cp437.h"
 #include "common/short_string.h"
 #include "common/text_out.h"
+#include "tests/support/texts.h"
 
 namespace fuzz {
 
@@ -53,10 +54,7 @@ inline void RequireEqual(std::string_view got, std::string_view wanted, std::str
   if (got != wanted) Finding(what, got, wanted);
 }
 
-struct StringOut : TextOut {
-  std::string text;
-  void Write(std::string_view cp437) override { text.append(cp437); }
-};
+using test_texts::StringOut;
 
 // The line that the keyboard's line editor makes of typed keys: Backspace
 // takes back one character, Esc all of them, Enter ends the line, other

@@ -45,12 +45,7 @@ std::string SwitchMessage(const std::string& line) {
 }
 
 std::string TimeMessage(const std::string& line) {
-  static const std::string banner = [] {
-    fuzz::StringOut out;
-    WriteBanner(out, kTimerBanner, "ZEROTimeR", "1.0", "Thu 11-Apr-2002");
-    return out.text + ContactLine() + "\r\n";
-  }();
-  return banner + "\r\n" + line + "\r\n\a";
+  return test_texts::kTimerBanner + test_texts::kContactLine + "\r\n\r\n" + line + "\r\n\a";
 }
 
 bool IsSwitch(const std::string& a) { return !a.empty() && a[0] == '/'; }

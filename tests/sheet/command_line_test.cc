@@ -7,12 +7,11 @@
 
 #include "platform/clock.h"
 #include "sheet_fakes.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\r\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\r\n"
-    "The Example Group, Calendar Tools, example.org\r\n";
+const std::string& kBanner = test_texts::kSheetBanner;
 
 const std::string kUsage =
     "Usage:\r\n"

@@ -2,21 +2,16 @@
 // device, with and without a controlling terminal.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
+
+#include "tests/support/pty_program.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -24,15 +19,10 @@ struct Outcome {
   std::string terminal;  // what reached the pseudo-terminal
   std::string out;       // standard output, when it went to a file
   std::string err;       // standard error, when it went to a file
-  int status = -1;       // as waitpid gives it
+  ProgramEnd end;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_texts::ReadFile;
 
 enum class Terminal { Controlling, None };
 enum class Stdout { Terminal, File, DevFull, ClosedPipe };
@@ -54,107 +44,61 @@ class MongridEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     unlink((dir_ + "/out").c_str());
-    unlink((dir_ + "/err").c_str());
     rmdir(dir_.c_str());
   }
 
-  // In the child: the streams as the launch wants them, then the program.
-  [[noreturn]] void Exec(const Launch& l, int pipeRead, int pipeWrite) {
-    if (l.stdoutTo == Stdout::File) {
-      const int fd = open((dir_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fd, STDOUT_FILENO);
-    } else if (l.stdoutTo == Stdout::DevFull) {
-      dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
-    } else if (l.stdoutTo == Stdout::ClosedPipe) {
-      dup2(pipeWrite, STDOUT_FILENO);
-      close(pipeRead);
-    }
-    if (l.terminal == Terminal::None) {
-      if (l.stdoutTo == Stdout::Terminal) dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-      dup2(open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-    }
-    signal(SIGPIPE, l.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    setenv("LC_ALL", l.locale.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(MONGRID_BINARY)};
-    for (const std::string& a : l.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(MONGRID_BINARY, argv.data());
-    _exit(127);
-  }
-
+  // The program run by a shell that only sets up its standard output.
   Outcome Run(const Launch& l) {
+    const std::string before = l.ignoreSigpipe ? "trap '' PIPE;" : "";
+    std::string after;
+    if (l.stdoutTo == Stdout::File) after = ">'" + dir_ + "/out'";
+    if (l.stdoutTo == Stdout::DevFull) after = ">/dev/full";
+    const std::vector<std::string> shellArgs = ShellRun(before, MONGRID_BINARY, l.args, after);
     Outcome o;
-    int pipeFds[2] = {-1, -1};
-    if (l.stdoutTo == Stdout::ClosedPipe) {
-      EXPECT_EQ(pipe(pipeFds), 0);
-    }
-    pid_t pid;
-    int master = -1;
     if (l.terminal == Terminal::Controlling) {
-      // A raw terminal, so that the bytes arrive as the program wrote them.
-      termios raw = {};
-      cfmakeraw(&raw);
-      winsize size = {25, 80, 0, 0};
-      pid = forkpty(&master, nullptr, &raw, &size);
+      PtyOptions options;
+      options.raw = true;  // the bytes arrive as the program wrote them
+      options.utf8 = l.locale == "C.UTF-8";
+      PtyProgram p("/bin/sh", shellArgs, options);
+      o.end = p.WaitExit();
+      o.terminal = p.Output();
     } else {
-      pid = fork();
-      if (pid == 0) setsid();  // a new session without a controlling terminal
+      const DetachedRun run = RunWithoutTerminal("/bin/sh", shellArgs, {"LC_ALL=" + l.locale}, kDefaultTimeoutMs,
+                                                 l.stdoutTo == Stdout::ClosedPipe);
+      o.end = run.end;
+      o.err = run.err;
     }
-    if (pid == 0) Exec(l, pipeFds[0], pipeFds[1]);
-    EXPECT_GT(pid, 0);
-    if (l.stdoutTo == Stdout::ClosedPipe) {
-      close(pipeFds[1]);
-      close(pipeFds[0]);  // the reader is gone before the first line
-    }
-    if (master >= 0) {
-      char buf[65536];
-      for (;;) {
-        pollfd p = {master, POLLIN, 0};
-        if (poll(&p, 1, 20000) <= 0) {
-          ADD_FAILURE() << "no end of output within 20 s";
-          kill(pid, SIGKILL);
-          break;
-        }
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;  // EIO once the child and its terminal are gone
-        o.terminal.append(buf, static_cast<size_t>(n));
-      }
-      close(master);
-    }
-    waitpid(pid, &o.status, 0);
+    EXPECT_FALSE(o.end.timedOut) << "no end within the timeout";
     o.out = ReadFile(dir_ + "/out");
-    o.err = ReadFile(dir_ + "/err");
     return o;
   }
 
   std::string dir_;
 };
 
-const std::string kBanner =
-    "\r\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\r\n"
-    "The Example Group, Calendar Tools, example.org\r\n";
+const std::string& kBanner = test_texts::kSheetBanner;
 const std::string kNotice = "\r\nThe output has be written to the redirected distination\r\n";
 
 std::string Golden(const char* name) { return ReadFile(std::string(SHEET_GOLDEN_DIR) + "/" + name); }
 
-bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool ExitedWith(const ProgramEnd& end, int code) { return end.exited && end.code == code; }
 
 TEST_F(MongridEndToEnd, SheetOnTheTerminalComesAfterTheBannerWithoutNotice) {
   const Outcome o = Run({{"/7", "7", "1994"}});
-  EXPECT_TRUE(ExitedWith(o.status, 0));
+  EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.terminal, kBanner + Golden("july1994_7bit.txt"));
 }
 
 TEST_F(MongridEndToEnd, RedirectedSheetLeavesBannerAndNoticeOnTheTerminal) {
   const Outcome o = Run({{"/b0", "/w7", "Jul", "1994"}, Terminal::Controlling, Stdout::File});
-  EXPECT_TRUE(ExitedWith(o.status, 0));
+  EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.out, Golden("july1994_w7_b0.txt"));
   EXPECT_EQ(o.terminal, kBanner + kNotice);
 }
 
 TEST_F(MongridEndToEnd, WithoutControllingTerminalTheConsoleIsStandardError) {
   const Outcome o = Run({{"/7", "7", "1994"}, Terminal::None, Stdout::File});
-  EXPECT_TRUE(ExitedWith(o.status, 0));
+  EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.out, Golden("july1994_7bit.txt"));
   EXPECT_EQ(o.err, kBanner + kNotice);
 }
@@ -162,7 +106,7 @@ TEST_F(MongridEndToEnd, WithoutControllingTerminalTheConsoleIsStandardError) {
 // The same sheet on a UTF-8 terminal: every line character as its Unicode character.
 TEST_F(MongridEndToEnd, Utf8Locale) {
   const Outcome o = Run({{"/b0", "/w7", "/f", "7", "1994"}, Terminal::Controlling, Stdout::File, "C.UTF-8"});
-  EXPECT_TRUE(ExitedWith(o.status, 0));
+  EXPECT_TRUE(ExitedWith(o.end, 0));
   const std::string head = "\r\n" + std::string(19, ' ') + "Heinäkuu 1994\r\n\r\n"
                            "┌──────┬──────┬──────┬──────┬──────┬──────┬──────┐\r\n"
                            "│      │      │      │      │      │Pe 1  │La 2  │\r\n";
@@ -195,14 +139,14 @@ TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const Outcome o = Run({c.args, Terminal::Controlling, Stdout::File});
-    EXPECT_TRUE(ExitedWith(o.status, 0));
+    EXPECT_TRUE(ExitedWith(o.end, 0));
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.terminal.substr(0, c.starts.size()), c.starts);
     ASSERT_GE(o.terminal.size(), c.ends.size());
     EXPECT_EQ(o.terminal.substr(o.terminal.size() - c.ends.size()), c.ends);
   }
   const Outcome noTerminal = Run({{"13"}, Terminal::None, Stdout::File});
-  EXPECT_TRUE(ExitedWith(noTerminal.status, 0));
+  EXPECT_TRUE(ExitedWith(noTerminal.end, 0));
   EXPECT_EQ(noTerminal.err, kBanner + "\r\n13\r\n\aMONTH OUT OF RANGE [1..12]\r\n");
 }
 
@@ -228,7 +172,7 @@ TEST_F(MongridEndToEnd, OddParameters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " in " + c.locale);
     const Outcome o = Run({c.args, Terminal::Controlling, Stdout::File, c.locale});
-    EXPECT_TRUE(ExitedWith(o.status, 0));
+    EXPECT_TRUE(ExitedWith(o.end, 0));
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.terminal.substr(0, c.starts.size()), c.starts);
   }
@@ -243,7 +187,7 @@ TEST_F(MongridEndToEnd, OddParameters) {
 TEST_F(MongridEndToEnd, EmptyParameters) {
   const Outcome bothEmpty = Run({{"", ""}, Terminal::Controlling, Stdout::File});
   const Outcome none = Run({{}, Terminal::Controlling, Stdout::File});
-  EXPECT_TRUE(ExitedWith(bothEmpty.status, 0));
+  EXPECT_TRUE(ExitedWith(bothEmpty.end, 0));
   EXPECT_EQ(bothEmpty.out, none.out);
   EXPECT_EQ(bothEmpty.terminal, kBanner + kNotice);
 }
@@ -251,7 +195,7 @@ TEST_F(MongridEndToEnd, EmptyParameters) {
 TEST_F(MongridEndToEnd, FullDiskIsReportedWithExitCodeZero) {
   for (const Terminal t : {Terminal::Controlling, Terminal::None}) {
     const Outcome o = Run({{"7", "1994"}, t, Stdout::DevFull});
-    EXPECT_TRUE(ExitedWith(o.status, 0));
+    EXPECT_TRUE(ExitedWith(o.end, 0));
     const std::string console = t == Terminal::Controlling ? o.terminal : o.err;
     EXPECT_EQ(console.substr(0, kBanner.size()), kBanner);
     EXPECT_NE(console.find("\r\nA runtime error number 101 has occurred in MONGRID\r\n"
@@ -267,13 +211,13 @@ TEST_F(MongridEndToEnd, FullDiskIsReportedWithExitCodeZero) {
 // signal or, with the signal ignored, quietly with exit code 0.
 TEST_F(MongridEndToEnd, ClosedPipeEndsQuietly) {
   const Outcome killed = Run({{"/w50", "/b255"}, Terminal::None, Stdout::ClosedPipe});
-  EXPECT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGPIPE);
+  EXPECT_TRUE(killed.end.signaled && killed.end.signal == SIGPIPE);
   EXPECT_EQ(killed.err, kBanner);
 
   Launch ignoring = {{"/w50", "/b255"}, Terminal::None, Stdout::ClosedPipe};
   ignoring.ignoreSigpipe = true;
   const Outcome quiet = Run(ignoring);
-  EXPECT_TRUE(ExitedWith(quiet.status, 0));
+  EXPECT_TRUE(ExitedWith(quiet.end, 0));
   EXPECT_EQ(quiet.err, kBanner);
 }
 
@@ -289,7 +233,7 @@ TEST_F(MongridEndToEnd, NoParametersPrintsTheCurrentMonth) {
   const std::string before = now();
   const Outcome o = Run({{}, Terminal::None, Stdout::File});
   if (now() != before) GTEST_SKIP() << "the month changed during the run";
-  EXPECT_TRUE(ExitedWith(o.status, 0));
+  EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.out.substr(0, 2 + 33), "\r\n" + std::string(33, ' '));
   EXPECT_EQ(o.out.substr(2 + 33, before.size() + 2), before + "\r\n");
   EXPECT_EQ(o.out.substr(2 + 33 + before.size() + 4, 1), "\xDA");

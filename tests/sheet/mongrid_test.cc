@@ -7,12 +7,11 @@
 #include <string>
 
 #include "sheet_fakes.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\r\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\r\n"
-    "The Example Group, Calendar Tools, example.org\r\n";
+const std::string& kBanner = test_texts::kSheetBanner;
 
 std::string Golden(const char* name) {
   std::ifstream in(std::string(SHEET_GOLDEN_DIR) + "/" + name, std::ios::binary);

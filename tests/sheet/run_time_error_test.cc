@@ -8,13 +8,11 @@
 #include <string>
 
 #include "sheet_fakes.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-struct StringOut : TextOut {
-  std::string text;
-  void Write(std::string_view s) override { text.append(s); }
-};
+using test_texts::StringOut;
 
 std::string Report(int number, const std::string& address) {
   return "\r\n"
@@ -91,10 +89,7 @@ TEST(RunTimeError, FailedWritesAreReported) {
     EXPECT_EQ(run.Run({"7", "1994"}), 0);
     const std::string address = AddressIn(run.console.text);
     ASSERT_EQ(address.size(), 9u);
-    const std::string banner =
-        "\r\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\r\n"
-        "The Example Group, Calendar Tools, example.org\r\n";
-    EXPECT_EQ(run.console.text, banner + Report(c.number, address));
+    EXPECT_EQ(run.console.text, test_texts::kSheetBanner + Report(c.number, address));
     EXPECT_EQ(run.error.text, "");
   }
 }

@@ -6,13 +6,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/texts.h"
 
 namespace {
 
-struct StringOut : TextOut {
-  std::string text;
-  void Write(std::string_view s) override { text.append(s); }
-};
+using test_texts::StringOut;
 
 SheetSettings Settings(int month, int year, int width = 11, int blank = 1, bool eightBit = true,
                        bool finnish = false) {
@@ -50,12 +48,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_texts::ReadFile;
 
 // The sheets of the program's own two examples, byte for byte: line ends,
 // blanks and the code page 437 line characters.

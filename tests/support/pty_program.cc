@@ -118,6 +118,12 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  if (options.raw) {
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+  }
   tcgetattr(slave_, &initialMode_);
   std::vector<std::string> env = {options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C", "TERM=xterm-256color"};
   env.insert(env.end(), options.env.begin(), options.env.end());
@@ -270,11 +276,22 @@ bool SameTerminalMode(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+std::vector<std::string> ShellRun(const std::string& before, const std::string& path,
+                                  const std::vector<std::string>& args, const std::string& after) {
+  std::vector<std::string> words = {"-c", before + " exec \"$@\" " + after, "sh", path};
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
 DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::string>& args,
-                               const std::vector<std::string>& env, int timeoutMs) {
+                               const std::vector<std::string>& env, int timeoutMs, bool readerGone) {
   DetachedRun run;
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (readerGone) {
+    close(out[0]);
+    out[0] = -1;
+  }
   ExecArgs exec = MakeExecArgs(path, args, env);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -292,7 +309,7 @@ DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::s
   const auto start = SteadyClock::now();
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
-  int open = 2;
+  int open = readerGone ? 1 : 2;
   while (open > 0 && MillisSince(start) < timeoutMs) {
     if (poll(fds, 2, 50) <= 0) continue;
     for (int i = 0; i < 2; ++i) {

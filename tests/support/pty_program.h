@@ -28,6 +28,7 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   bool utf8 = true;                // LC_ALL=C.UTF-8, else LC_ALL=C
+  bool raw = false;                // the terminal passes output on unchanged (no CR before each LF)
   std::vector<std::string> env;    // more "NAME=value" entries, set after the above
 };
 
@@ -103,10 +104,17 @@ class PtyProgram {
 bool SameTerminalMode(const termios& a, const termios& b);
 
 // Runs a program with no controlling terminal (a new session, standard input
-// from /dev/null, output captured).
+// from /dev/null, output captured). With readerGone, standard output is a
+// pipe whose reader closed before the program started.
 struct DetachedRun {
   ProgramEnd end;
   std::string out, err;
 };
 DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::string>& args,
-                               const std::vector<std::string>& env = {}, int timeoutMs = kDefaultTimeoutMs);
+                               const std::vector<std::string>& env = {}, int timeoutMs = kDefaultTimeoutMs,
+                               bool readerGone = false);
+
+// Arguments for /bin/sh that run path with args, exactly as given, after the
+// shell's own words (a redirection such as ">/dev/full", or "trap '' PIPE;").
+std::vector<std::string> ShellRun(const std::string& before, const std::string& path,
+                                  const std::vector<std::string>& args, const std::string& after);

@@ -10,19 +10,12 @@
 #include "common/console_routines.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/zerotik.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-struct StringOut : TextOut {
-  std::string text;
-  void Write(std::string_view s) override { text.append(s); }
-};
 
-std::string Banner() {
-  StringOut out;
-  WriteBanner(out, kTimerBanner, "ZEROTimeR", "1.0", "Thu 11-Apr-2002");
-  return out.text + ContactLine() + "\r\n";
-}
+std::string Banner() { return test_texts::kTimerBanner + test_texts::kContactLine + "\r\n"; }
 
 const std::string kUsage =
     "Usage:\r\n"
