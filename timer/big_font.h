@@ -1,6 +1,7 @@
 // The 8 x 8 dot shapes of the 256 code page 437 characters, as the IBM PC
 // showed them: 8 bytes a glyph, the top row first, the leftmost dot in the
-// most significant bit. Generated at build time (make_big_font.cc).
+// most significant bit. The table, big_font_table.cc, was generated once by
+// make_big_font.cc and is checked in.
 #pragma once
 
 #include <array>
