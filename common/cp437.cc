@@ -1,5 +1,6 @@
 #include "common/cp437.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -24,6 +25,30 @@ constexpr char32_t kHigh[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The UTF-8 form of every code: one, two or three bytes (every character of
+// code page 437 is below U+10000), then their number, four bytes in all.
+struct Utf8Form {
+  char bytes[3];
+  uint8_t length;
+};
+static_assert(sizeof(Utf8Form) == 4);
+
+constexpr auto kUtf8Forms = [] {
+  std::array<Utf8Form, 256> forms{};
+  for (size_t code = 0; code < forms.size(); ++code) {
+    const char32_t ch = code < 128 ? char32_t(code) : kHigh[code - 128];
+    if (ch < 0x80)
+      forms[code] = {{static_cast<char>(ch), 0, 0}, 1};
+    else if (ch < 0x800)
+      forms[code] = {{static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0}, 2};
+    else
+      forms[code] = {{static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+                      static_cast<char>(0x80 | (ch & 0x3F))},
+                     3};
+  }
+  return forms;
+}();
 
 }  // namespace
 
@@ -62,38 +87,20 @@ void AppendForTerminal(std::string& out, std::string_view cp437, bool utf8) {
     return;
   }
   // The programs send whole sheets through here, so this loop is their inner
-  // loop: text is converted into a chunk on the stack and appended a chunk at
-  // a time. Every code from 128 up is below U+10000, three UTF-8 bytes at most.
+  // loop: each code's form is copied whole, four bytes, into a chunk on the
+  // stack, and the output moves on by the form's length; the chunk is
+  // appended a chunk at a time.
   constexpr size_t kChunkInput = 1024;
-  char chunk[3 * kChunkInput];
+  char chunk[3 * kChunkInput + 1];
   const char* in = cp437.data();
   const char* const end = in + cp437.size();
   while (in < end) {
     const char* const stop = end - in > static_cast<ptrdiff_t>(kChunkInput) ? in + kChunkInput : end;
     char* p = chunk;
-    while (in < stop) {
-      // Runs of plain ASCII, such as a sheet's blanks, go eight bytes at a time.
-      uint64_t word;
-      if (stop - in >= 8 && (std::memcpy(&word, in, 8), (word & 0x8080808080808080u) == 0)) {
-        std::memcpy(p, in, 8);
-        p += 8;
-        in += 8;
-        continue;
-      }
-      const char c = *in++;
-      const auto code = static_cast<uint8_t>(c);
-      if (code < 0x80) {
-        *p++ = c;
-        continue;
-      }
-      const char32_t ch = kHigh[code - 0x80];
-      if (ch < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (ch >> 6));
-      } else {
-        *p++ = static_cast<char>(0xE0 | (ch >> 12));
-        *p++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      }
-      *p++ = static_cast<char>(0x80 | (ch & 0x3F));
+    for (; in < stop; ++in) {
+      const Utf8Form& form = kUtf8Forms[static_cast<uint8_t>(*in)];
+      std::memcpy(p, &form, sizeof form);
+      p += form.length;
     }
     out.append(chunk, static_cast<size_t>(p - chunk));
   }

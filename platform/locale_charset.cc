@@ -31,12 +31,12 @@ bool NameSaysUtf8(std::string_view name) {
 }  // namespace
 
 bool LocaleIsUtf8() {
-  if (std::setlocale(LC_CTYPE, "")) {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && std::strcmp(codeset, "UTF-8") == 0;
-  }
-  // A locale that is named but not installed on this machine still tells
-  // what the terminal expects: en_US.UTF-8 means UTF-8 even without its files.
+  // A name that says UTF-8 is taken at its word: it means UTF-8 even for a
+  // locale not installed here, and loading an installed one only to read its
+  // character set back costs more than printing a whole sheet.
   const char* name = NamedCtypeLocale();
-  return name && NameSaysUtf8(name);
+  if (name && NameSaysUtf8(name)) return true;
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
