@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up cost of mongrid against /bin/true and cal: wall time (hyperfine),
 # instructions (callgrind, which repeats exactly from run to run), peak memory
-# and the number of write calls for the largest sheet. Goals, in a UTF-8
-# locale: within 1.5 x the instructions and time of /bin/true, cheaper than
-# cal, no more peak memory than cal, at most 16 write calls.
+# and the number of write calls for the largest sheet. Goals, in C.UTF-8: at
+# most 2.0 x the instructions of /bin/true (a dynamically linked C program
+# that only reads the locale needs 1.46 x) and at most 0.5 x those of
+# cal 7 1994, no more peak memory than cal, at most 16 write calls.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mongrid="${MONGRID:-$root/build/bin/mongrid}"
@@ -39,8 +40,16 @@ for c in "${commands[@]}"; do
   instructions[$c]="$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")"
   printf '%12s  %s\n' "${instructions[$c]}" "$c"
 done
-awk -v m="${instructions[$small]}" -v t="${instructions[/bin/true]}" \
-  'BEGIN { printf "mongrid 7 1994 / true: %.2f (goal <= 1.5)\n", m / t }'
+status=0
+goal() {  # name, ratio, most
+  local verdict=ok
+  awk -v r="$2" -v g="$3" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
+  printf '%s: %s (goal <= %s) %s\n' "$1" "$2" "$3" "$verdict"
+}
+goal "mongrid 7 1994 / true" "$(awk -v m="${instructions[$small]}" -v t="${instructions[/bin/true]}" \
+  'BEGIN { printf "%.2f", m / t }')" 2.0
+[ -n "$cal" ] && goal "mongrid 7 1994 / cal 7 1994" "$(awk -v m="${instructions[$small]}" \
+  -v c="${instructions[$cal 7 1994]}" 'BEGIN { printf "%.3f", m / c }')" 0.5
 
 echo
 echo "-- peak memory (maximum resident set, KiB)"
@@ -61,3 +70,4 @@ echo "-- write calls for the largest sheet (goal <= 16)"
 # shellcheck disable=SC2086
 strace -f -c -e trace=write -o "$work/strace.txt" $large >/dev/null 2>&1 </dev/null
 awk '$NF == "write" { print $(NF-1) " write calls" }' "$work/strace.txt"
+exit $status
