@@ -9,6 +9,9 @@ set -euo pipefail
 build=$1
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+for tool in cpack dpkg-deb lintian hardening-check mandoc file script; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (make deps-test)"; exit 1; }
+done
 
 rm -f "$build"/dostools_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
