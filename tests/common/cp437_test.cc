@@ -10,6 +10,18 @@ TEST(Cp437, TerminalForms) {
   EXPECT_EQ(ForTerminal("a\r\n\a", true), "a\r\n\a");
 }
 
+// The whole-text conversion agrees with encoding each character on its own,
+// for every code and across the conversion's chunks of 1024 codes.
+TEST(Cp437, TerminalFormOfEveryCodeAndLongTexts) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  for (const std::string& text : {all, std::string(3000, '\xB3'), all + std::string(1500, 'x') + all}) {
+    std::string expected;
+    for (const char c : text) AppendUtf8(expected, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    EXPECT_EQ(ForTerminal(text, true), expected) << text.size() << " codes";
+  }
+}
+
 TEST(Cp437, RoundTripsEveryHighCode) {
   for (int c = 128; c < 256; ++c) EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(c))), c);
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // the euro sign has no code
