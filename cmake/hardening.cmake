@@ -45,10 +45,14 @@ foreach(flag -Wl,-z,relro -Wl,-z,now)
 endforeach()
 
 # Debian 12's C start files carry no control-flow protection note, so the
-# linker would drop the marking that everything else in the program has.
+# linker would drop the marking that all the rest of a program has. The mark
+# is set for the three programs only: the tests link libraries built without
+# the protection.
 if(CMAKE_CXX_FLAGS MATCHES "-fcf-protection" OR have_fcf_protection)
   check_linker_flag(CXX "-Wl,-z,ibt,-z,shstk" have_cet_marking)
   if(have_cet_marking)
-    add_link_options(-Wl,-z,ibt,-z,shstk)
+    set(name $<TARGET_PROPERTY:NAME>)
+    add_link_options(
+      "$<$<OR:$<STREQUAL:${name},mongrid>,$<STREQUAL:${name},zerotik>,$<STREQUAL:${name},vuosiko>>:-Wl,-z,ibt,-z,shstk>")
   endif()
 endif()
