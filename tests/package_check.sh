@@ -58,8 +58,13 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [ -z "$lint" ] || { echo "$lint"; fail "mandoc -Tlint: $(basename "$page")"; }
 done
 
-LC_ALL=C "$root/usr/bin/mongrid" 7 1994 2>/dev/null | grep -q 'July 1994' || fail "mongrid did not print July 1994"
-script -qec "$root/usr/bin/zerotik /?" /dev/null | grep -q 'A simple countdown timer' || fail "zerotik /? gave no help"
-script -qec "$root/usr/bin/vuosiko ?" /dev/null | grep -q 'Ikikalenteri' || fail "vuosiko ? gave no description"
+# Each output is read whole before it is searched: grep -q leaving early would
+# end the writer with SIGPIPE, which pipefail counts as a failure.
+sheet=$(LC_ALL=C "$root/usr/bin/mongrid" 7 1994 2>/dev/null) || true
+grep -q 'July 1994' <<<"$sheet" || fail "mongrid did not print July 1994"
+help=$(script -qec "$root/usr/bin/zerotik /?" /dev/null) || true
+grep -q 'A simple countdown timer' <<<"$help" || fail "zerotik /? gave no help"
+description=$(script -qec "$root/usr/bin/vuosiko ?" /dev/null) || true
+grep -q 'Ikikalenteri' <<<"$description" || fail "vuosiko ? gave no description"
 [ "$status" = 0 ] && echo "package is clean, installs and runs"
 exit "$status"
