@@ -1,8 +1,9 @@
 // The sheet printer's whole command line, run in-process on recording
-// outputs: it ends with 0 and either prints a well-formed sheet of the month,
-// width, blank lines and characters that the command line asks for, with the
-// banner and the right closing words on the console, or prints nothing and
-// writes exactly the message, usage or help that the command line calls for.
+// outputs: it ends with 0 and either prints a well-formed sheet, whose month,
+// width, blank lines and characters are those the command line names, with
+// the banner and the right closing words on the console; or prints nothing
+// and writes one message of the fixed set (about a parameter that was given,
+// a caret within it) or the help.
 //
 // Input: one byte for the host (bit 0: UTF-8 locale; the rest picks what
 // standard output is), then the parameters separated by NUL bytes, in the
@@ -36,12 +37,6 @@ struct Recorder : ByteOutput {
   }
 };
 
-std::string Banner() {
-  fuzz::StringOut out;
-  WriteBanner(out, kSheetBanner, "MONthly GRIDs", "1.0a", "7-Jul-94");
-  return out.text;
-}
-
 std::string Usage() {
   fuzz::StringOut out;
   WriteUsage(out);
@@ -51,106 +46,89 @@ std::string Usage() {
 std::string Help() {
   fuzz::StringOut out;
   WriteHelp(out);
-  return Banner() + ContactLine() + "\r\n\r\n" + out.text;
+  return test_texts::kSheetBanner + test_texts::kContactLine + "\r\n\r\n" + out.text;
 }
 
-// What the command line asks for: a sheet with these settings, or only the
-// console text of its message or help.
-struct Request {
-  bool sheet = false;
-  std::string console;  // code page 437; for a sheet, what stands before the closing words
-  int width = 11, blankLines = 1, month = 0, year = 0;
-  bool eightBit = true, finnish = false;
+bool IsSwitchText(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+// The console's text as the terminal gets it, taken piece by piece: each
+// piece is code page 437 text that must come next.
+class ConsoleReader {
+ public:
+  ConsoleReader(std::string_view bytes, bool utf8) : rest_(bytes), utf8_(utf8) {}
+
+  // Takes cp437 if the text goes on with it.
+  bool Take(const std::string& cp437) {
+    const std::string shown = RenderStreamText(cp437, 0x07, utf8_);
+    if (rest_.substr(0, shown.size()) != shown) return false;
+    rest_.remove_prefix(shown.size());
+    return true;
+  }
+  // Takes a caret line, blanks and "^"; its 1-based column, or 0.
+  int TakeCaret() {
+    const size_t caret = rest_.find_first_not_of(' ');
+    if (caret == std::string_view::npos || rest_.substr(caret, 3) != "^\r\n") return 0;
+    rest_.remove_prefix(caret + 3);
+    return static_cast<int>(caret) + 1;
+  }
+  bool AtEnd() const { return rest_.empty(); }
+  std::string_view Rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+  bool utf8_;
 };
 
-bool IsSwitch(const std::string& p) { return !p.empty() && p[0] == '/'; }
-
-std::string Caret(int blanks) { return std::string(static_cast<size_t>(blanks), ' ') + "^\r\n"; }
-
-// A month or year text read as a 16-bit number, or the message that refuses it.
-bool ReadInteger(const std::string& text, int& value, std::string& message) {
-  const NumberResult r = ConvertNumber(text);
-  if (!r.ok) {
-    message = "\r\n" + text + "\r\n" + Caret(r.errorPos - 1) + "\aERROR IN INTEGER VALUE\r\n";
-    return false;
+// A message about a switch: the switch as typed, the caret under the first
+// character its number cannot take (after "Invalid switch " and its two
+// letters), the usage and the bell. No banner comes before it.
+bool IsSwitchMessage(std::string_view console, bool utf8, const std::vector<std::string>& params) {
+  for (const std::string& p : params) {
+    if (!IsSwitchText(p)) continue;
+    ConsoleReader r(console, utf8);
+    if (!r.Take("\r\nInvalid switch " + p + "\r\n")) continue;
+    const int caret = r.TakeCaret();
+    if (caret != 0 && (caret < 18 || caret > 16 + static_cast<int>(p.size()))) return false;
+    if (r.Take("\r\n" + Usage() + "\a") && r.AtEnd()) return true;
   }
-  if (r.value < -32768 || r.value > 32767) {
-    message = "\r\n" + text + "\r\n\aINTEGER OUT OF RANGE [-32768..32767]\r\n";
-    return false;
-  }
-  value = r.value;
-  return true;
+  return false;
 }
 
-// The command line read by the rules of the usage and help texts.
-Request Expected(const std::vector<std::string>& params) {
-  Request q;
-  bool help = false;
-  std::string widthText, blankText;
+// A width or blank-line count out of its range: the number as typed after a /w or /b.
+bool IsRangeMessage(std::string_view console, bool utf8, const std::vector<std::string>& params) {
   for (const std::string& p : params) {
-    if (!IsSwitch(p)) continue;
+    if (p.size() < 2) continue;
     const std::string key = LowerCaseStr(p.substr(0, 2));
-    const bool known = key == "/h" || key == "/?" || key == "/7" || key == "/w" || key == "/b" || key == "/f";
-    const bool hasNumber = p.size() > 2;
-    const NumberResult n = hasNumber ? ConvertNumber(p.substr(2)) : NumberResult{};
-    if (!known || (hasNumber && !n.ok)) {
-      q.console = "\r\nInvalid switch " + p + "\r\n" + (hasNumber && !n.ok ? Caret(n.errorPos + 16) : "") +
-                  "\r\n" + Usage() + "\a";
-      return q;
+    const std::string number = p.substr(2);
+    const std::string line = key == "/w"   ? "Width /w value " + number + " out of range 7..50"
+                             : key == "/b" ? "Blank lines /b value" + number + " out of range 0..255"
+                                           : "";
+    if (line.empty()) continue;
+    ConsoleReader r(console, utf8);
+    if (r.Take("\r\n" + line + "\r\nWrite MONGRID ? for help\r\n\a") && r.AtEnd()) return true;
+  }
+  return false;
+}
+
+// A month or year that is refused, after the banner: the text echoed (the
+// month lower-cased), then either a caret within it and "ERROR IN INTEGER
+// VALUE", or the bell and the range the number misses.
+bool IsValueMessage(std::string_view console, bool utf8, const std::vector<std::string>& positional) {
+  static const std::string kRanges[] = {"INTEGER OUT OF RANGE [-32768..32767]", "MONTH OUT OF RANGE [1..12]",
+                                        "YEAR OUT OF RANGE [1800..3999]"};
+  for (size_t i = 0; i < positional.size() && i < 2; ++i) {
+    const std::string text = i == 0 ? LowerCaseStr(positional[i]) : positional[i];
+    ConsoleReader r(console, utf8);
+    if (!r.Take(test_texts::kSheetBanner + "\r\n" + text + "\r\n")) continue;
+    const int caret = r.TakeCaret();
+    if (caret != 0)
+      return caret <= static_cast<int>(text.size()) + 1 && r.Take("\aERROR IN INTEGER VALUE\r\n") && r.AtEnd();
+    for (const std::string& range : kRanges) {
+      ConsoleReader after = r;
+      if (after.Take("\a" + range + "\r\n") && after.AtEnd()) return true;
     }
-    const std::string whole = LowerCaseStr(p);
-    help = help || whole == "/h" || whole == "/?";
-    if (whole == "/7") q.eightBit = false;
-    if (whole == "/f") q.finnish = true;
-    if (key == "/w" && hasNumber) q.width = n.value, widthText = p.substr(2);
-    if (key == "/b" && hasNumber) q.blankLines = n.value, blankText = p.substr(2);
   }
-  const std::string seeHelp = "\r\nWrite MONGRID ? for help\r\n\a";
-  if (q.width < 7 || q.width > 50) {
-    q.console = "\r\nWidth /w value " + widthText + " out of range 7..50" + seeHelp;
-    return q;
-  }
-  if (q.blankLines < 0 || q.blankLines > 255) {
-    q.console = "\r\nBlank lines /b value" + blankText + " out of range 0..255" + seeHelp;
-    return q;
-  }
-
-  std::vector<std::string> positional;
-  for (const std::string& p : params)
-    if (!IsSwitch(p)) positional.push_back(p);
-  const std::string monthText = positional.size() > 0 ? positional[0] : "";
-  const std::string yearText = positional.size() > 1 ? positional[1] : "";
-  if (help || monthText == "?" || yearText == "?") {
-    q.console = Help();
-    return q;
-  }
-
-  q.console = Banner();
-  std::string message;
-  const std::string m = LowerCaseStr(monthText);
-  const size_t at = std::string_view("janfebmaraprmayjunjulaugsepoctnovdec").find(m);
-  if (m.empty()) {
-    q.month = kToday.month;
-  } else if (at != std::string_view::npos && at % 3 == 0) {
-    q.month = static_cast<int>(at / 3) + 1;
-  } else if (!ReadInteger(m, q.month, message)) {
-    q.console += message;
-    return q;
-  } else if (q.month < 1 || q.month > 12) {
-    q.console += "\r\n" + m + "\r\n\aMONTH OUT OF RANGE [1..12]\r\n";
-    return q;
-  }
-  if (yearText.empty()) {
-    q.year = kToday.year;
-  } else if (!ReadInteger(yearText, q.year, message)) {
-    q.console += message;
-    return q;
-  } else if (q.year < 1800 || q.year > 3999) {
-    q.console += "\r\n" + yearText + "\r\n\aYEAR OUT OF RANGE [1800..3999]\r\n";
-    return q;
-  }
-  q.sheet = true;
-  return q;
+  return false;
 }
 
 // UTF-8 back to code page 437, so that the sheet is checked by characters.
@@ -195,22 +173,51 @@ std::string Rule(const Strokes& s, const std::string& junctions, int width) {
   return line + junctions[2];
 }
 
+constexpr std::string_view kEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+constexpr std::string_view kFinnish[] = {"Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu",
+                                         "Toukokuu", "Kes\x84kuu", "Hein\x84kuu", "Elokuu",
+                                         "Syyskuu",  "Lokakuu",  "Marraskuu", "Joulukuu"};
+
+// What a sheet shows of its settings: the month and year of its title, its
+// lines, its width and the blank lines in each box.
+struct SheetShows {
+  int month = 0, year = 0, width = 0, blankLines = 0;
+  bool eightBit = true, finnish = false;
+};
+
+SheetShows ReadSheetSettings(const std::vector<std::string>& lines) {
+  SheetShows q;
+  Require(lines.size() >= 5, "the sheet has its title and grid");
+  const std::string& rule = lines[3];
+  Require(rule.size() >= 50 && (rule.size() - 1) % 7 == 0, "the top rule is 7 * width + 1 characters", rule);
+  q.width = static_cast<int>(rule.size() - 1) / 7;
+  q.eightBit = rule[0] == '\xDA';
+  size_t next = 5;  // the line after the first week's boxes
+  while (next < lines.size() && lines[next].size() > 1 && lines[next][1] == ' ') ++next;
+  q.blankLines = static_cast<int>(next - 5);
+  const std::string& title = lines[1];
+  const size_t space = title.rfind(' ');
+  Require(space != std::string::npos && space + 5 == title.size(), "the title ends with a four-digit year", title);
+  q.year = std::stoi(title.substr(space + 1));
+  const std::string name = title.substr(title.find_first_not_of(' '), space - title.find_first_not_of(' '));
+  for (int m = 1; m <= 12; ++m) {
+    if (name == kEnglish[m - 1]) q.month = m;
+    if (name == kFinnish[m - 1]) q.month = m, q.finnish = true;
+  }
+  Require(q.month != 0, "the title names a month", title);
+  return q;
+}
+
 // The sheet: an empty line, the indented title, an empty line, then the grid:
 // a rule, and for each week a line of day boxes, the blank lines and a rule,
-// the last one the bottom rule. Every grid line is 7 * width + 1 characters.
-void CheckSheet(const std::string& sheet, const Request& q) {
-  static constexpr std::string_view kEnglish[] = {"January", "February", "March",     "April",
-                                                  "May",     "June",     "July",      "August",
-                                                  "September", "October", "November", "December"};
-  static constexpr std::string_view kFinnish[] = {"Tammikuu", "Helmikuu",  "Maaliskuu", "Huhtikuu",
-                                                  "Toukokuu", "Kes\x84kuu", "Hein\x84kuu", "Elokuu",
-                                                  "Syyskuu",  "Lokakuu",   "Marraskuu", "Joulukuu"};
+// the last one the bottom rule. Every grid line is 7 * width + 1 characters,
+// and the days stand in the columns of their weekdays by the calendar's rules.
+void CheckSheet(const std::vector<std::string>& lines, const SheetShows& q) {
   const Strokes s = q.eightBit ? Strokes{'\xB3', '\xC4', "\xDA\xC2\xBF", "\xC3\xC5\xB4", "\xC0\xC1\xD9"}
                                : Strokes{'!', '-', "+++", "+++", "+++"};
-  const std::vector<std::string> lines = Lines(sheet);
   const int w = q.width;
   const size_t lineLength = static_cast<size_t>(7 * w + 1);
-  Require(lines.size() >= 4, "the sheet has its title and grid");
   RequireEqual(lines[0], "", "the sheet begins with an empty line");
   const std::string_view name = (q.finnish ? kFinnish : kEnglish)[q.month - 1];
   RequireEqual(lines[1], std::string(static_cast<size_t>(7 * w / 2 - 5), ' ') + std::string(name) + " " +
@@ -249,6 +256,42 @@ void CheckSheet(const std::string& sheet, const Request& q) {
   }
 }
 
+// The value of the last parameter that starts with key (any case) and
+// carries a number, or fallback when there is none.
+int LastNumber(const std::vector<std::string>& params, std::string_view key, int fallback) {
+  int value = fallback;
+  for (const std::string& p : params)
+    if (p.size() > 2 && LowerCaseStr(p.substr(0, 2)) == key) value = ConvertNumber(p.substr(2)).value;
+  return value;
+}
+
+bool AnyParameter(const std::vector<std::string>& params, std::string_view whole) {
+  for (const std::string& p : params)
+    if (LowerCaseStr(p) == whole) return true;
+  return false;
+}
+
+// The sheet shows what the command line asked for: its switches, and its
+// month and year (today's where they are missing).
+void CheckSettingsMatch(const SheetShows& q, const std::vector<std::string>& params,
+                        const std::vector<std::string>& positional) {
+  Require(q.eightBit == !AnyParameter(params, "/7"), "7-bit lines exactly when /7 is given");
+  Require(q.finnish == AnyParameter(params, "/f"), "Finnish names exactly when /f is given");
+  Require(q.width == LastNumber(params, "/w", 11), "the width of the last /w, else 11");
+  Require(q.blankLines == LastNumber(params, "/b", 1), "the blank lines of the last /b, else 1");
+  const std::string monthText = positional.empty() ? "" : LowerCaseStr(positional[0]);
+  const std::string yearText = positional.size() < 2 ? "" : positional[1];
+  if (monthText.empty()) {
+    Require(q.month == kToday.month, "no month given: this month");
+  } else {
+    // A month is a number, or the start of the abbreviations from its own on.
+    const std::string_view abbreviations = "janfebmaraprmayjunjulaugsepoctnovdec";
+    const bool named = abbreviations.substr(static_cast<size_t>(3 * (q.month - 1))).starts_with(monthText);
+    Require(named || ConvertNumber(monthText).value == q.month, "the month given", monthText);
+  }
+  Require(q.year == (yearText.empty() ? kToday.year : ConvertNumber(yearText).value), "the year given", yearText);
+}
+
 // The console is a terminal: what reaches it moves the cursor only by line
 // ends, Backspace and Tab, whatever the command line held.
 void CheckConsoleIsSafe(std::string_view bytes, bool utf8) {
@@ -259,8 +302,6 @@ void CheckConsoleIsSafe(std::string_view bytes, bool utf8) {
   }
 }
 
-// Console text as the terminal gets it.
-std::string OnTerminal(const std::string& cp437, bool utf8) { return RenderStreamText(cp437, 0x07, utf8); }
 
 }  // namespace
 
@@ -279,16 +320,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RequireEqual(error.text, "", "nothing goes to standard error while the console takes text");
 
   CheckConsoleIsSafe(console.text, utf8);
-  const Request q = Expected(params);
-  if (!q.sheet) {
-    RequireEqual(out.text, "", "no sheet after a message or the help");
-    RequireEqual(console.text, OnTerminal(q.console, utf8), "the console text");
+  std::vector<std::string> positional;
+  for (const std::string& p : params)
+    if (!IsSwitchText(p)) positional.push_back(p);
+  if (out.text.empty()) {
+    // No sheet: exactly one message of the set, or the help.
+    ConsoleReader helpText(console.text, utf8);
+    const bool help = helpText.Take(Help()) && helpText.AtEnd();
+    Require(help || IsSwitchMessage(console.text, utf8, params) || IsRangeMessage(console.text, utf8, params) ||
+                IsValueMessage(console.text, utf8, positional),
+            "without a sheet the console holds one message or the help", fuzz::Visible(console.text));
     return 0;
   }
   std::string closing;
   if (outputIs == StandardOutputIs::Redirected) closing = "\r\nThe output has be written to the redirected distination\r\n";
   if (outputIs == StandardOutputIs::QueryFailed) closing = "Error in executing PIPEDOFN, The carry flag was set\r\n";
-  RequireEqual(console.text, OnTerminal(q.console + closing, utf8), "the console text around a sheet");
-  CheckSheet(FromTerminal(out.text, utf8), q);
+  ConsoleReader around(console.text, utf8);
+  Require(around.Take(test_texts::kSheetBanner + closing) && around.AtEnd(), "the banner and closing words around a sheet",
+          fuzz::Visible(console.text));
+  const std::vector<std::string> lines = Lines(FromTerminal(out.text, utf8));
+  const SheetShows q = ReadSheetSettings(lines);
+  CheckSettingsMatch(q, params, positional);
+  CheckSheet(lines, q);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/cp437.h"
 #include "tests/support/emulated_terminal.h"
@@ -87,42 +88,57 @@ TEST(ScreenRender, RawBytesWithoutUtf8) {
   EXPECT_EQ(term.CharAt(80, 4), U'E');
 }
 
-// Updates between random screens: the terminal ends up showing the new screen,
-// and cells that did not change were not written at all (the emulator starts
-// from a third screen, so any write to them would show). Blanks whose
-// foreground alone changed look the same and are not written either.
-bool LookAlike(const Cell& a, const Cell& b) {
-  const auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; };
-  return a == b || (blank(a.ch) && blank(b.ch) && (a.attr & 0x70) == (b.attr & 0x70));
-}
-
+// Updates between screens: the terminal ends up showing the new screen, and
+// cells that did not change to the eye were not written at all (the emulator
+// starts from a third screen, so any write to them would show). The test
+// makes each change one it knows to be visible (another character; other
+// colours of a letter; a blank on another background) or not (only the foreground of a blank: a space, code 0
+// or code 255, on the same background).
 TEST(ScreenRender, UpdatesWriteOnlyChangedCells) {
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
-    const TextScreen before = Patterned(100 + round);
+    TextScreen before = Patterned(100 + round);
     TextScreen after = before;
+    std::vector<bool> unseen(before.cells.size(), true);  // nothing changed that the eye could see
     const int changes = round < 10 ? 1 + round : 300;
-    for (int i = 0; i < changes; ++i) {
-      Cell& c = after.cells[random() % after.cells.size()];
-      if (random() % 2)
-        c.ch = static_cast<uint8_t>(random());
-      else
-        c.attr = static_cast<uint8_t>(random() % 128);
+    for (int n = 0; n < changes; ++n) {
+      const size_t i = random() % before.cells.size();
+      Cell& was = before.cells[i];
+      Cell& is = after.cells[i];
+      const auto colour = [&] { return static_cast<uint8_t>(random() % 128); };
+      static constexpr uint8_t kBlanks[] = {' ', 0, 255};
+      switch (random() % 4) {
+        case 0:  // another character
+          is.ch = was.ch == 'A' ? 'B' : 'A';
+          unseen[i] = false;
+          break;
+        case 1:  // other colours of a letter
+          was.ch = is.ch = 'X';
+          was.attr = colour();
+          do is.attr = colour(); while (is.attr == was.attr);
+          unseen[i] = false;
+          break;
+        case 2:  // a blank on another background
+          was = Cell{kBlanks[random() % 3], colour()};
+          do is = Cell{kBlanks[random() % 3], colour()}; while ((is.attr & 0x70) == (was.attr & 0x70));
+          unseen[i] = false;
+          break;
+        default: {  // a blank's foreground only
+          const uint8_t background = was.attr & 0x70;
+          was = Cell{kBlanks[random() % 3], static_cast<uint8_t>(background | (random() % 16))};
+          is = Cell{kBlanks[random() % 3], static_cast<uint8_t>(background | (random() % 16))};
+          unseen[i] = true;
+        }
+      }
     }
     after.cursorX = 1 + static_cast<int>(random() % 80);
-    TextScreen sentinel;
-    ResetTextMode(sentinel);
-    for (int i = 0; i < 2000; ++i)
-      sentinel.cells[static_cast<size_t>(i)] = LookAlike(before.cells[static_cast<size_t>(i)], after.cells[static_cast<size_t>(i)])
-                                                   ? Cell{'#', 0x5A}
-                                                   : before.cells[static_cast<size_t>(i)];
+    TextScreen sentinel = before;
+    TextScreen expected = after;
+    for (size_t i = 0; i < before.cells.size(); ++i)
+      if (unseen[i]) sentinel.cells[i] = expected.cells[i] = Cell{'#', 0x5A};
     EmulatedTerminal term;
     term.Feed(RenderAll(sentinel, true, {}));
     term.Feed(RenderChanges(before, after, true, {}));
-    TextScreen expected = after;
-    for (int i = 0; i < 2000; ++i)
-      if (LookAlike(before.cells[static_cast<size_t>(i)], after.cells[static_cast<size_t>(i)]))
-        expected.cells[static_cast<size_t>(i)] = Cell{'#', 0x5A};
     ExpectShows(term, expected, "round " + std::to_string(round));
   }
 }

@@ -73,6 +73,15 @@ TEST(RunTimeError, ErrnoMapping) {
   for (const auto& [err, number] : cases) EXPECT_EQ(RunTimeErrorForErrno(err), number) << err;
 }
 
+// Whatever a write fails with, the report names an error that has an
+// interpretation, so the user never reads that it is not on the list.
+TEST(RunTimeError, EveryErrnoHasAnInterpretedNumber) {
+  for (int err = 1; err < 134; ++err) {
+    const int number = RunTimeErrorForErrno(err);
+    EXPECT_NE(RunTimeErrorText(number), "Error interpretation not on the RTMSG list") << "errno " << err;
+  }
+}
+
 // A failed write of the sheet ends with the report on the console after the
 // banner, exit code 0, and nothing from the platform on standard error.
 TEST(RunTimeError, FailedWritesAreReported) {
