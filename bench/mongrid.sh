@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Start-up cost of mongrid against /bin/true and cal: wall time (hyperfine),
 # instructions (callgrind, which repeats exactly from run to run), peak memory
-# and the number of write calls for the largest sheet. Goals, in C.UTF-8: at
-# most 2.0 x the instructions of /bin/true (a dynamically linked C program
-# that only reads the locale needs 1.46 x) and at most 0.5 x those of
-# cal 7 1994, no more peak memory than cal, at most 16 write calls.
+# and the number of write calls for the largest sheet, each against its goal
+# in C.UTF-8: at most 2.0 x the instructions of /bin/true (a dynamically
+# linked C program that only reads the locale needs 1.46 x) and at most 0.5 x
+# those of cal 7 1994, no more peak memory than cal, at most 16 write calls.
+# Wall time is reported beside them, with no goal.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/goal.bash
+. "$root/bench/goal.bash"
 mongrid="${MONGRID:-$root/build/bin/mongrid}"
 
 # Without a controlling terminal the banner and notice go to standard error,
@@ -28,8 +31,14 @@ commands=("/bin/true" "$small" "$large")
 
 echo "-- wall time, output to /dev/null"
 hyperfine --shell=none --warmup 20 --runs 300 --output=null --style basic \
-  --export-markdown "$work/time.md" "${commands[@]}" >/dev/null
+  --export-markdown "$work/time.md" --export-csv "$work/time.csv" "${commands[@]}" >/dev/null
 cat "$work/time.md"
+# Mean seconds of a command, from hyperfine's table.
+mean() { awk -F, -v c="$1" '$1 == c { print $2 }' "$work/time.csv"; }
+# a / b with $3 decimals (2 unless given); nothing when either is missing.
+ratio() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN { printf "%." d "f\n", a / b }'; }
+no_goal "mongrid 7 1994 time / true" "$(ratio "$(mean "$small")" "$(mean /bin/true)")"
+[ -n "$cal" ] && no_goal "mongrid 7 1994 time / cal 7 1994" "$(ratio "$(mean "$small")" "$(mean "$cal 7 1994")")"
 
 echo
 echo "-- instructions (callgrind)"
@@ -40,19 +49,13 @@ for c in "${commands[@]}"; do
   instructions[$c]="$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.err")"
   printf '%12s  %s\n' "${instructions[$c]}" "$c"
 done
-status=0
-goal() {  # name, ratio, most
-  local verdict=ok
-  awk -v r="$2" -v g="$3" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
-  printf '%s: %s (goal <= %s) %s\n' "$1" "$2" "$3" "$verdict"
-}
-goal "mongrid 7 1994 / true" "$(awk -v m="${instructions[$small]}" -v t="${instructions[/bin/true]}" \
-  'BEGIN { printf "%.2f", m / t }')" 2.0
-[ -n "$cal" ] && goal "mongrid 7 1994 / cal 7 1994" "$(awk -v m="${instructions[$small]}" \
-  -v c="${instructions[$cal 7 1994]}" 'BEGIN { printf "%.3f", m / c }')" 0.5
+goal "mongrid 7 1994 instructions / true" "$(ratio "${instructions[$small]}" "${instructions[/bin/true]}")" "<=" 2.0
+[ -n "$cal" ] && goal "mongrid 7 1994 instructions / cal 7 1994" \
+  "$(ratio "${instructions[$small]}" "${instructions[$cal 7 1994]}" 3)" "<=" 0.5
 
 echo
 echo "-- peak memory (maximum resident set, KiB)"
+declare -A peak
 for c in "${commands[@]}"; do
   if [ -x /usr/bin/time ]; then
     # shellcheck disable=SC2086
@@ -62,12 +65,14 @@ for c in "${commands[@]}"; do
     valgrind --tool=massif --pages-as-heap=yes --massif-out-file="$work/ms.out" $c >/dev/null 2>&1 </dev/null
     kib="$(sed -n 's/^mem_heap_B=//p' "$work/ms.out" | sort -n | tail -1 | awk '{ print int($1 / 1024) }')"
   fi
+  peak[$c]="$kib"
   printf '%12s  %s\n' "$kib" "$c"
 done
+[ -n "$cal" ] && goal "mongrid 7 1994 peak memory" "${peak[$small]}" "<=" "${peak[$cal 7 1994]}" " KiB"
 
 echo
-echo "-- write calls for the largest sheet (goal <= 16)"
+echo "-- write calls for the largest sheet"
 # shellcheck disable=SC2086
 strace -f -c -e trace=write -o "$work/strace.txt" $large >/dev/null 2>&1 </dev/null
-awk '$NF == "write" { print $(NF-1) " write calls" }' "$work/strace.txt"
-exit $status
+goal "write calls" "$(awk '$NF == "write" { print $(NF-1) }' "$work/strace.txt")" "<=" 16
+exit "$GOAL_MISSED"

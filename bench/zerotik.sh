@@ -7,8 +7,11 @@
 #  - the timing of alarm 1 (40 beeps of 400 Hz, three clock steps on, two
 #    off, about 11 s) and of the melody of alarm 3 (14 notes, 3.08 s),
 #    measured in the audio that ALSA's file plugin captures.
+# Each figure with a goal says whether it is met.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/goal.bash
+. "$root/bench/goal.bash"
 zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
 [ -x "$zerotik" ] || { echo "no $zerotik: run make first" >&2; exit 1; }
 
@@ -65,9 +68,11 @@ hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 tmux -S "$sock" send-keys Escape
 wait_end "$pid" 5 || echo "zerotik did not end on Esc"
 awk -v c="$((c1 - c0))" -v m="$((m1 - m0))" -v t="$((t1 - t0))" 'BEGIN {
-  printf "CPU time, whole process: %.1f ms in %.2f s = %.3f %% of one core (goal < 0.5 %%)\n", c / 1e6, t / 1e9, 100 * c / t
+  printf "CPU time, whole process: %.1f ms in %.2f s\n", c / 1e6, t / 1e9
   printf "CPU time, main thread alone: %.1f ms = %.3f %% of one core\n", m / 1e6, 100 * m / t }'
-echo "peak memory (VmHWM): $hwm"
+goal "CPU, whole process, share of one core" \
+  "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.3f\n", 100 * c / t }')" "<" 0.5 " %"
+no_goal "peak memory (VmHWM)" "$hwm"
 
 echo
 echo "-- delay from each clock second to the display, and from Esc to the restored screen"
@@ -105,9 +110,9 @@ awk -v offset="$offset" '
   END {
     if (count) printf "display change after the clock second: mean %.2f ms, max %.2f ms over %d seconds\n", sum / count, max, count
     else print "display changes: none seen"
-    if (esc && restored) printf "Esc read to restored screen written: %.1f ms\n", (restored - esc) * 1000
-    else print "Esc to restored screen: not seen"
-  }' "$work/trace"
+    if (esc && restored) printf "esc_ms %.1f\n", (restored - esc) * 1000 > "/dev/stderr"
+  }' "$work/trace" 2>"$work/esc"
+goal "Esc read to restored screen written" "$(awk '$1 == "esc_ms" { print $2 }' "$work/esc")" "<=" 100 " ms"
 
 # Prints the tones in the captured audio: start (s), length (ms), frequency (Hz).
 tones() {
@@ -153,9 +158,20 @@ if [ -s "$work/audio.raw" ]; then
       if (n > 1) printf "beep period: mean %.1f ms (designed 5 steps = 274.6 ms)\n", p / (n - 1) * 1000
       printf "frequency: mean %.1f Hz (%.1f to %.1f; designed 400)\n", f / n, fmin, fmax
       printf "first beep start to last beep end: %.3f s (designed 196 steps = 10.77 s)\n", start[n] - start[1] + len[n] / 1000
-    }' "$work/alarm1"
+      # The largest deviations from the design, for the goals below.
+      for (i = 1; i < n; i++) { d = len[i] - 164.8; if (d < 0) d = -d; if (d > dl) dl = d }
+      for (i = 2; i <= n; i++) { d = (start[i] - start[i - 1]) * 1000 - 274.6; if (d < 0) d = -d; if (d > dp) dp = d }
+      for (i = 1; i <= n; i++) { d = hz[i] - 400; if (d < 0) d = -d; if (d > df) df = d }
+      printf "beeps %d\nlength_dev %.1f\nperiod_dev %.1f\nfreq_dev %.1f\n", n, dl, dp, df > "/dev/stderr"
+    }' "$work/alarm1" 2>"$work/alarm1.figures"
+  figure() { awk -v k="$1" '$1 == k { print $2 }' "$work/alarm1.figures"; }
+  goal "alarm 1 beeps" "$(figure beeps)" "==" 40
+  goal "alarm 1 beep lengths, largest deviation from 3 steps" "$(figure length_dev)" "<=" 1 " ms"
+  goal "alarm 1 beep starts, largest deviation from 5 steps apart" "$(figure period_dev)" "<=" 1 " ms"
+  goal "alarm 1 frequency, largest deviation from 400 Hz" "$(figure freq_dev)" "<=" 1 " Hz"
 else
   echo "no audio captured (no ALSA speaker?)"
+  goal "alarm 1 beeps" "" "==" 40
 fi
 
 echo
@@ -179,9 +195,15 @@ if [ -s "$work/audio.raw" ]; then
         if (dl < 0) dl = -dl; if (df < 0) df = -df
         if (dl > maxdl) maxdl = dl; if (df > maxdf) maxdf = df
       }
-      printf "first melody, largest deviation: length %.1f ms, frequency %.1f Hz\n", maxdl, maxdf
+      printf "first melody, largest deviation: frequency %.1f Hz\n", maxdf
       if (n) printf "first melody, first note start to last note end: %.3f s (designed 3.080 - 0.020 = 3.060 s)\n", start[n] - start[1] + len[n] / 1000
-    }' "$work/melody"
+      printf "notes %d\nlength_dev %.1f\n", n, maxdl > "/dev/stderr"
+    }' "$work/melody" 2>"$work/melody.figures"
+  figure() { awk -v k="$1" '$1 == k { print $2 }' "$work/melody.figures"; }
+  goal "alarm 3 notes of the first melody" "$(figure notes)" "==" 14
+  goal "alarm 3 note lengths, largest deviation from the design" "$(figure length_dev)" "<=" 1 " ms"
 else
   echo "no audio captured (no ALSA speaker?)"
+  goal "alarm 3 notes of the first melody" "" "==" 14
 fi
+exit "$GOAL_MISSED"
