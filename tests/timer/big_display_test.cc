@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/timer/timer_rig.h"
 #include "timer/big_font.h"
@@ -24,20 +25,54 @@ int LitCells(const TextScreen& s) {
   return n;
 }
 
-// The digits and the colon are the display's own shapes and must be exact.
+// The screen as a picture of lit dots ('#') and the rest ('.'), row by row.
+std::vector<std::string> Picture(const TextScreen& s, int columns, int rows) {
+  std::vector<std::string> picture;
+  for (int y = 1; y <= rows; ++y) {
+    std::string line;
+    for (int x = 1; x <= columns; ++x) line += CellAt(s, x, y).ch == kFullBlock ? '#' : '.';
+    picture.push_back(line);
+  }
+  return picture;
+}
+
+// The digits and the colon are the display's own shapes and must be exact:
+// drawn side by side, the screen shows these pictures.
 TEST(BigFont, DisplayGlyphsAreExact) {
   const struct {
-    char ch;
-    Rows rows;
+    const char* text;
+    std::vector<std::string> picture;
   } cases[] = {
-      {'0', {0x7C, 0xC6, 0xCE, 0xDE, 0xF6, 0xE6, 0x7C, 0x00}}, {'1', {0x30, 0x70, 0x30, 0x30, 0x30, 0x30, 0xFC, 0x00}},
-      {'2', {0x78, 0xCC, 0x0C, 0x38, 0x60, 0xCC, 0xFC, 0x00}}, {'3', {0x78, 0xCC, 0x0C, 0x38, 0x0C, 0xCC, 0x78, 0x00}},
-      {'4', {0x1C, 0x3C, 0x6C, 0xCC, 0xFE, 0x0C, 0x1E, 0x00}}, {'5', {0xFC, 0xC0, 0xF8, 0x0C, 0x0C, 0xCC, 0x78, 0x00}},
-      {'6', {0x38, 0x60, 0xC0, 0xF8, 0xCC, 0xCC, 0x78, 0x00}}, {'7', {0xFC, 0xCC, 0x0C, 0x18, 0x30, 0x30, 0x30, 0x00}},
-      {'8', {0x78, 0xCC, 0xCC, 0x78, 0xCC, 0xCC, 0x78, 0x00}}, {'9', {0x78, 0xCC, 0xCC, 0x7C, 0x0C, 0x18, 0x70, 0x00}},
-      {':', {0x00, 0x30, 0x30, 0x00, 0x00, 0x30, 0x30, 0x00}},
+      {"012345",
+       {
+           ".#####....##.....####....####......###..######..",
+           "##...##..###....##..##..##..##....####..##......",
+           "##..###...##........##......##...##.##..#####...",
+           "##.####...##......###.....###...##..##......##..",
+           "####.##...##.....##.........##..#######.....##..",
+           "###..##...##....##..##..##..##......##..##..##..",
+           ".#####..######..######...####......####..####...",
+           "................................................",
+       }},
+      {"6789:",
+       {
+           "..###...######...####....####...........",
+           ".##.....##..##..##..##..##..##....##....",
+           "##..........##..##..##..##..##....##....",
+           "#####......##....####....#####..........",
+           "##..##....##....##..##......##..........",
+           "##..##....##....##..##.....##.....##....",
+           ".####.....##.....####....###......##....",
+           "........................................",
+       }},
   };
-  for (const auto& c : cases) EXPECT_EQ(GlyphOf(static_cast<uint8_t>(c.ch)), c.rows) << "glyph of " << c.ch;
+  for (const auto& c : cases) {
+    TextScreen s;
+    ResetTextMode(s);
+    SetColours(s, 14, 0);
+    DrawBigText(s, 1, 1, c.text);
+    EXPECT_EQ(Picture(s, static_cast<int>(c.picture[0].size()), 8), c.picture) << c.text;
+  }
 }
 
 // The rest of the table holds the PC's shapes: spot checks of codes whose
