@@ -22,6 +22,35 @@ constexpr std::string_view kResetColours = "\x1B[0m";
 // Cursor home, whole screen erased.
 constexpr std::string_view kClearScreen = "\x1B[H\x1B[2J";
 
+// How long a way out waits for the terminal to take what is left (the last
+// screen, the bytes that give the user's screen back). A terminal that reads
+// takes them at once, as the kernel buffers far more than a screen; one that
+// does not read must not delay the end noticeably.
+constexpr int64_t kGiveBackPatience = 10'000;
+// How long stream text (help, messages) waits for a terminal that takes none
+// of it before the rest is dropped: long enough for any terminal that reads
+// at all, so that text arrives whole, and still not for ever.
+constexpr int64_t kStreamPatience = 2'000'000;
+// A terminal that looked writable and took nothing (room for one byte where a
+// character needs two) is asked again after this pause rather than at once.
+constexpr int64_t kRetryPause = 5'000;
+
+std::string LeaveBytes(bool alternate) {
+  return std::string(kResetColours) + (alternate ? std::string(kLeaveAlternateScreen) : "");
+}
+
+// Writes what fd takes of bytes now: the count, 0 for no room, -1 when it is gone.
+long WriteNow(int fd, std::string_view bytes) {
+  const ssize_t n = write(fd, bytes.data(), bytes.size());
+  if (n >= 0) return static_cast<long>(n);
+  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+}
+
+timespec Timeout(int64_t micros) {
+  micros = std::max<int64_t>(micros, 0);
+  return timespec{static_cast<time_t>(micros / 1'000'000), static_cast<long>(micros % 1'000'000 * 1000)};
+}
+
 }  // namespace
 
 int64_t SteadyMicros() {
@@ -31,7 +60,8 @@ int64_t SteadyMicros() {
 }
 
 std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Our own open file description, so non-blocking here changes nothing for the shell.
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = std::string("no terminal to run on (/dev/tty: ") + std::strerror(errno) + ")";
     return nullptr;
@@ -50,29 +80,46 @@ std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
   return session;
 }
 
-TtySession::TtySession(int fd, const termios& saved, bool utf8) : fd_(fd), saved_(saved), utf8_(utf8) {}
+TtySession::TtySession(int fd, const termios& saved, bool utf8)
+    : fd_(fd), saved_(saved), utf8_(utf8), output_(utf8) {}
 
 TtySession::~TtySession() {
   // Never throws and never acts on signals: this runs while an Interrupted unwinds.
-  const std::string bytes = LeaveBytes();
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR)
-      break;
-  }
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  GiveBack();
   StopWatchingSignals();
   close(fd_);
 }
 
-std::string TtySession::LeaveBytes() const {
-  if (!onScreen_) return std::string(kResetColours);
-  return std::string(kResetColours) + (alternate_ ? std::string(kLeaveAlternateScreen) : "");
+void TtySession::GiveBack() {
+  // The mode first and at once: it does not wait for output to drain.
+  tcsetattr(fd_, TCSANOW, &saved_);
+  output_.Append(LeaveBytes(alternate_), false);
+  const int64_t deadline = SteadyMicros() + kGiveBackPatience;
+  for (bool writable = false; output_.Waiting() && SteadyMicros() < deadline;) {
+    const bool took = SendNow();
+    if (output_.Waiting()) writable = SleepForOutput(deadline, writable && !took);
+  }
+  if (!output_.Waiting()) return;
+
+  // The terminal does not read: what waits is dropped. The user's screen
+  // comes back only with the bytes that leave the alternate screen; room is
+  // made for them by discarding what the terminal has not read yet.
+  const bool alternate = output_.MayShowAlternate();
+  output_.Drop();
+  const std::string leave = LeaveBytes(alternate);
+  if (WriteNow(fd_, leave) != static_cast<long>(leave.size()) && alternate) {
+    tcflush(fd_, TCOFLUSH);
+    WriteNow(fd_, leave);
+  }
 }
 
-void TtySession::PublishCrashRestore() { SetCrashRestore(fd_, &saved_, LeaveBytes()); }
+void TtySession::PublishCrashRestore() {
+  const std::string bytes = LeaveBytes(alternate_ || output_.MayShowAlternate());
+  if (crashArmed_ && bytes == crashBytes_) return;
+  SetCrashRestore(fd_, &saved_, bytes);
+  crashBytes_ = bytes;
+  crashArmed_ = true;
+}
 
 void TtySession::SetInputMode() {
   termios mode = saved_;
@@ -81,7 +128,8 @@ void TtySession::SetInputMode() {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  while (tcsetattr(fd_, TCSADRAIN, &mode) != 0 && errno == EINTR) {
+  // At once: only input settings change, and output that has not drained must not hold the start.
+  while (tcsetattr(fd_, TCSANOW, &mode) != 0 && errno == EINTR) {
   }
 }
 
@@ -93,34 +141,67 @@ void TtySession::UpdateSize() {
     size_ = TerminalSize{};
 }
 
-void TtySession::WriteAll(std::string_view bytes) {
-  // Called from a destructor while an exception unwinds, it must not throw:
-  // it gives up quietly instead.
+bool TtySession::SendNow() {
+  const size_t taken = output_.Send([this](std::string_view bytes) { return WriteNow(fd_, bytes); });
+  PublishCrashRestore();  // the terminal may have left or entered the alternate screen
+  return taken > 0;
+}
+
+bool TtySession::Send() {
+  const bool took = SendNow();
+  if (output_.Gone() && std::uncaught_exceptions() == 0) throw TerminalHangUp{};
+  return took;
+}
+
+bool TtySession::SleepForOutput(int64_t deadline, bool retry) {
+  int64_t left = deadline < 0 ? -1 : deadline - SteadyMicros();
+  if (retry && (left < 0 || left > kRetryPause)) left = kRetryPause;
+  pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {fd_, static_cast<short>(retry ? 0 : POLLOUT), 0}};
+  const timespec timeout = Timeout(left);
+  const int ready = ppoll(fds, 2, left < 0 ? nullptr : &timeout, nullptr);
+  if (ready > 0 && fds[0].revents != 0) DrainSignalWake();
+  return ready > 0 && fds[1].revents != 0;
+}
+
+void TtySession::SendStream(std::string_view bytes) {
+  // Once the terminal has taken nothing for a long time, the rest of the stream is dropped.
+  if (streamStalled_) return;
+  output_.Append(bytes, false);
   const bool unwinding = std::uncaught_exceptions() > 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      // An ending signal ends now; the others wait for the next wait, as a
-      // redraw in the middle of this write would mix the two.
-      const ArrivedSignals a = TakeSignals();
-      if (a.ending && !unwinding) throw Interrupted{a.ending};
-      deferred_.suspend |= a.suspend;
-      deferred_.continued |= a.continued;
-      deferred_.resized |= a.resized;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd_, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      if (unwinding) return;
-      throw TerminalHangUp{};
+  int64_t lastTaken = SteadyMicros();
+  for (bool writable = false;;) {
+    const bool took = Send();
+    if (!output_.Waiting()) return;
+    if (took) lastTaken = SteadyMicros();
+    if (SteadyMicros() - lastTaken >= kStreamPatience) {
+      output_.Drop();
+      streamStalled_ = true;
+      return;
     }
+    writable = SleepForOutput(lastTaken + kStreamPatience, writable && !took);
+    // An ending signal ends the wait; the others wait for the next wait, as
+    // a redraw in the middle of this text would mix the two.
+    const ArrivedSignals a = TakeSignals();
+    if (a.ending && !unwinding) throw Interrupted{a.ending};
+    deferred_.suspend |= a.suspend;
+    deferred_.continued |= a.continued;
+    deferred_.resized |= a.resized;
   }
 }
 
-void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { WriteAll(RenderStreamText(cp437, attr, utf8_)); }
+void TtySession::WriteAll(std::string_view bytes) {
+  if (!onScreen_) return SendStream(bytes);
+  output_.Append(bytes, alternate_);
+  Send();
+}
+
+void TtySession::Bell() {
+  if (!onScreen_) return SendStream("\a");
+  output_.Bell();
+  Send();
+}
+
+void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { SendStream(RenderStreamText(cp437, attr, utf8_)); }
 
 void TtySession::EnterScreen(bool alternate) {
   std::string bytes;
@@ -130,44 +211,44 @@ void TtySession::EnterScreen(bool alternate) {
   bytes += kClearScreen;
   onScreen_ = true;
   alternate_ = alternate;
-  shownValid_ = false;
-  PublishCrashRestore();
   UpdateSize();
-  WriteAll(bytes);
+  output_.ForgetScreen();
+  output_.Append(bytes, alternate);
+  PublishCrashRestore();
+  Send();
 }
 
 void TtySession::Show(const TextScreen& screen, int bells) {
   if (!onScreen_) return;
-  std::string bytes = shownValid_ ? RenderChanges(shown_, screen, utf8_, size_) : RenderAll(screen, utf8_, size_);
-  bytes.append(static_cast<size_t>(std::max(0, bells)), '\a');
-  shown_ = screen;
-  shownValid_ = true;
-  if (!bytes.empty()) WriteAll(bytes);
+  output_.Show(screen, size_);
+  output_.Bell(bells);
+  Send();
 }
 
 void TtySession::LeaveScreen() {
   if (!onScreen_) return;
-  const std::string bytes = LeaveBytes();
+  const std::string bytes = LeaveBytes(alternate_);
   onScreen_ = false;
   alternate_ = false;
-  shownValid_ = false;
+  output_.ForgetScreen();
+  output_.Append(bytes, false);
   PublishCrashRestore();
-  WriteAll(bytes);
+  Send();
 }
 
 void TtySession::Redraw() {
   UpdateSize();
-  if (!onScreen_ || !shownValid_) return;
-  WriteAll(RenderAll(shown_, utf8_, size_));
+  if (!onScreen_) return;
+  output_.Redraw(size_);
+  Send();
 }
 
 void TtySession::Stop() {
   if (beforeStop) beforeStop();
   // The user's terminal, as it was, while the program is stopped.
-  const std::string leave = LeaveBytes();
-  [[maybe_unused]] const ssize_t n = write(fd_, leave.data(), leave.size());
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  GiveBack();
   SetCrashRestore(fd_, nullptr, "");
+  crashArmed_ = false;
 
   struct sigaction dflt {}, ours {};
   dflt.sa_handler = SIG_DFL;
@@ -176,7 +257,7 @@ void TtySession::Stop() {
   sigaction(SIGTSTP, &ours, nullptr);
 
   SetInputMode();
-  if (onScreen_ && alternate_) WriteAll(kEnterAlternateScreen);
+  if (onScreen_ && alternate_) output_.Append(kEnterAlternateScreen, true);
   PublishCrashRestore();
   Redraw();
   if (afterContinue) afterContinue();
@@ -201,24 +282,27 @@ void TtySession::ActOnSignals() {
 }
 
 bool TtySession::WaitUntil(int64_t deadline, bool watchInput) {
-  for (;;) {
+  for (bool retry = false;;) {
     ActOnSignals();
-    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-    const nfds_t count = watchInput ? 2 : 1;
-    timespec timeout{};
-    timespec* limit = nullptr;
+    // Output that waits goes out as the terminal takes it; when the terminal
+    // looked writable and took nothing, it is asked again after a pause.
+    const bool writing = output_.Waiting();
+    const short events = static_cast<short>((watchInput ? POLLIN : 0) | (writing && !retry ? POLLOUT : 0));
+    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {fd_, events, 0}};
+    int64_t left = -1;
     if (deadline >= 0) {
-      const int64_t left = deadline - SteadyMicros();
+      left = deadline - SteadyMicros();
       if (left <= 0) return false;
-      timeout.tv_sec = left / 1'000'000;
-      timeout.tv_nsec = (left % 1'000'000) * 1000;
-      limit = &timeout;
     }
-    const int ready = ppoll(fds, count, limit, nullptr);
+    if (writing && retry && (left < 0 || left > kRetryPause)) left = kRetryPause;
+    const timespec timeout = Timeout(left);
+    const int ready = ppoll(fds, events != 0 ? 2 : 1, left < 0 ? nullptr : &timeout, nullptr);
     if (ready < 0 && errno != EINTR) throw TerminalHangUp{};
     // A signal's byte is taken out here, and its note read at the top of the
     // loop: a byte written after that read wakes the next ppoll at once.
     if (ready > 0 && fds[0].revents != 0) DrainSignalWake();
-    if (ready > 0 && watchInput && fds[1].revents != 0) return true;  // bytes, or a hang-up the read will find
+    const short revents = ready > 0 && events != 0 ? fds[1].revents : 0;
+    if (writing && (retry || (revents & (POLLOUT | POLLERR | POLLHUP)) != 0)) retry = !Send();
+    if (watchInput && (revents & (POLLIN | POLLERR | POLLHUP)) != 0) return true;  // bytes, or a hang-up the read will find
   }
 }

@@ -2,7 +2,9 @@
 // it: the input mode (keys one at a time, no echo, Ctrl-C and Ctrl-Z still
 // signals), the screen taken over, the colours. Each change is undone in
 // reverse on every way out: the destructor, Ctrl-Z (and redone on fg), and a
-// crash (through the bytes handed to the crash handler in advance).
+// crash (through the bytes handed to the crash handler in advance). A
+// terminal that stops reading holds nothing back: screen output waits for it
+// without blocking, and every way out gives the terminal back at once.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include <termios.h>
 
+#include "platform/output_queue.h"
 #include "platform/screen_render.h"
 #include "platform/signal_watch.h"
 #include "platform/terminal.h"
@@ -37,7 +40,8 @@ class TtySession : public Terminal {
 
   // Sleeps until the steady clock reaches deadline (microseconds; negative:
   // no deadline) or, when watchInput, until the terminal has bytes to read.
-  // True when input is ready. Signals are acted on meanwhile (see ActOnSignals).
+  // True when input is ready. Signals are acted on meanwhile (see
+  // ActOnSignals), and output that waits goes out as the terminal takes it.
   bool WaitUntil(int64_t deadline, bool watchInput);
 
   // Acts on signals that came: an ending one throws Interrupted; Ctrl-Z gives
@@ -47,8 +51,13 @@ class TtySession : public Terminal {
   // Called around a stop by Ctrl-Z: the speaker goes quiet while stopped.
   std::function<void()> beforeStop, afterContinue;
 
-  // Writes bytes whole; a hang-up throws TerminalHangUp.
+  // Sends bytes: while the screen is taken over, without ever waiting (they
+  // go out behind what the terminal has not taken yet); before, as stream
+  // text. A hang-up throws TerminalHangUp.
   void WriteAll(std::string_view bytes);
+  // Rings the terminal's bell, in the same way; bells that wait behind a
+  // terminal that does not read merge into one.
+  void Bell();
 
  private:
   TtySession(int fd, const termios& saved, bool utf8);
@@ -57,15 +66,28 @@ class TtySession : public Terminal {
   void Stop();
   void UpdateSize();
   void PublishCrashRestore();
-  std::string LeaveBytes() const;
+  // Writes what the terminal takes now, never waiting; true when it took any.
+  bool SendNow();
+  // SendNow, then a hang-up throws TerminalHangUp (given up quietly while an exception unwinds).
+  bool Send();
+  // Stream text: waits while the terminal takes it; see the .cc.
+  void SendStream(std::string_view bytes);
+  // Sleeps until the terminal may take more output, a signal is noted or
+  // deadline (negative: none); true when it looks writable. retry: it looked
+  // writable and took nothing, so it is asked again only after a pause.
+  bool SleepForOutput(int64_t deadline, bool retry);
+  // The terminal's mode and the user's screen back, within a short time whatever the terminal does.
+  void GiveBack();
 
-  int fd_;
+  int fd_;              // non-blocking: no write ever waits for the terminal
   termios saved_;       // the user's settings, given back on every way out
   bool utf8_;
   bool onScreen_ = false;
   bool alternate_ = false;
-  bool shownValid_ = false;  // shown_ is what the terminal shows
-  TextScreen shown_;
   TerminalSize size_;
+  OutputQueue output_;
+  bool streamStalled_ = false;  // stream text gave up on a terminal that took none of it
+  std::string crashBytes_;      // what the crash handler was last given
+  bool crashArmed_ = false;
   ArrivedSignals deferred_;  // noted during a write, acted on at the next wait
 };

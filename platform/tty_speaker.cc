@@ -53,7 +53,7 @@ class ConsoleSpeaker : public PlatformSpeaker {
 }  // namespace
 
 void BellSpeaker::ToneOn(unsigned) {
-  if (!on_) session_.WriteAll("\a");
+  if (!on_) session_.Bell();
   on_ = true;
 }
 

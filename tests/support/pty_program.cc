@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,7 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
   close(pidPipe[1]);
   if (read(pidPipe[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
   close(pidPipe[0]);
+  if (pid_ > 0) pidFd_ = pidfd_open(pid_, 0);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -148,6 +150,7 @@ PtyProgram::~PtyProgram() {
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
+  if (pidFd_ >= 0) close(pidFd_);
 }
 
 void PtyProgram::Write(std::string_view keys) {
@@ -169,7 +172,7 @@ bool PtyProgram::ReadSome(int timeoutMs) {
     if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
     return false;
   };
-  if (master_ < 0) return sleepOut();
+  if (master_ < 0 || !reading_) return sleepOut();
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   char buffer[4096];
@@ -199,6 +202,32 @@ bool PtyProgram::WaitForText(std::string_view text, int timeoutMs) {
 void PtyProgram::Pump(int ms) {
   const auto start = SteadyClock::now();
   for (int left = ms; left > 0; left = ms - MillisSince(start)) ReadSome(std::min(left, 50));
+}
+
+void PtyProgram::StopReading() {
+  reading_ = false;
+  // Our own side of the terminal adds bytes until the kernel takes no more;
+  // NULs, which a terminal ignores once it reads again. The kernel moves
+  // bytes on between its buffers in the background: filled once more after a
+  // pause until nothing fits at all.
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  const std::string nuls(4096, '\0');
+  for (int round = 0; round < 100; ++round) {
+    size_t taken = 0;
+    for (ssize_t n; (n = write(slave_, nuls.data(), nuls.size())) > 0;) taken += static_cast<size_t>(n);
+    if (taken == 0 && round > 0) break;
+    poll(nullptr, 0, 10);
+  }
+  fcntl(slave_, F_SETFL, flags);
+}
+
+void PtyProgram::ResumeReading() { reading_ = true; }
+
+bool PtyProgram::WaitGone(int timeoutMs) {
+  if (pidFd_ < 0) return false;
+  pollfd p{pidFd_, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
 }
 
 bool PtyProgram::Running() {

@@ -62,6 +62,13 @@ class PtyProgram {
   // Reads output for ms milliseconds (to see that nothing more comes, or let time pass).
   void Pump(int ms);
 
+  // The terminal stops reading, as a stopped tmux server or a stalled ssh
+  // connection does: from here on nothing is read, and what the kernel holds
+  // for the terminal is filled up, so that the program's next write finds no
+  // room. Waits keep their timeouts but read nothing until ResumeReading.
+  void StopReading();
+  void ResumeReading();
+
   const EmulatedTerminal& Screen() const { return screen_; }
   // Every byte the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }
@@ -69,6 +76,9 @@ class PtyProgram {
   // Waits for the program to end, reading its output meanwhile.
   ProgramEnd WaitExit(int timeoutMs = kDefaultTimeoutMs);
   bool Running();
+  // Waits until the program's process has ended, reading nothing (exact to
+  // well under a millisecond); false at the timeout.
+  bool WaitGone(int timeoutMs = kDefaultTimeoutMs);
 
   // Sends sig to the program (as kill does from another terminal).
   void Signal(int sig);
@@ -90,6 +100,8 @@ class PtyProgram {
 
   pid_t pid_ = -1;
   pid_t leader_ = -1;
+  int pidFd_ = -1;        // the program's process, readable once it has ended
+  bool reading_ = true;
   int master_ = -1;
   int slave_ = -1;
   bool reaped_ = false;

@@ -1,0 +1,76 @@
+// What goes to a terminal that may stop reading for a while (a stopped tmux
+// server, a stalled ssh connection), held until the terminal takes it. Nothing
+// here waits: Send writes what the terminal takes now and keeps the rest for
+// the next call. Screens shown meanwhile merge: only the latest goes out, as
+// the changes from the screen the terminal was sent, once the bytes before it
+// are out; so a terminal that reads again catches up in one update.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_render.h"
+#include "platform/text_screen.h"
+
+class OutputQueue {
+ public:
+  // Writes what the terminal takes of bytes now, without waiting: returns the
+  // number of bytes taken (0 when it has no room), or -1 when it is gone.
+  using Writer = std::function<long(std::string_view bytes)>;
+
+  explicit OutputQueue(bool utf8) : utf8_(utf8) {}
+
+  // Bytes to go out after everything before them; alternate: whether the
+  // terminal shows its alternate screen once they are out.
+  void Append(std::string_view bytes, bool alternate);
+
+  // The screen to show at size.
+  void Show(const TextScreen& screen, TerminalSize size);
+  // What the terminal shows is unknown (a new size, back from a stop): the
+  // latest screen goes out again, whole, at size.
+  void Redraw(TerminalSize size);
+  // The latest screen is no longer to be shown (the terminal was cleared or left).
+  void ForgetScreen();
+  // Rings the bell after what waits. Bells asked for while earlier output
+  // still waits for the terminal merge into one.
+  void Bell(int count = 1);
+
+  // Writes what the terminal takes now; returns the number of bytes it took.
+  size_t Send(const Writer& write);
+  // Output waits for the terminal to take it.
+  bool Waiting() const { return !gone_ && (!chunks_.empty() || renderPending_ || bells_ > 0); }
+  // The terminal is gone (hung up); nothing is sent any more.
+  bool Gone() const { return gone_; }
+
+  // Drops what waits. What the terminal shows is then unknown: a later
+  // Redraw sends the latest screen whole.
+  void Drop();
+  // Whether the terminal may be showing its alternate screen, going by the
+  // bytes it took (a chunk taken in part counts as taken).
+  bool MayShowAlternate() const;
+
+ private:
+  struct Chunk {
+    std::string bytes;
+    bool alternate;  // the terminal's screen once the chunk is out
+  };
+  // Turns the latest screen and the bells into a chunk.
+  void Render();
+
+  bool utf8_;
+  std::deque<Chunk> chunks_;
+  size_t frontTaken_ = 0;           // bytes of the first chunk already taken
+  bool takenAlternate_ = false;     // the terminal's screen after the last whole chunk taken
+  bool appendedAlternate_ = false;  // the terminal's screen once every chunk is out
+  TextScreen latest_;               // the screen last asked for
+  bool haveScreen_ = false;         // latest_ is to be shown
+  bool renderPending_ = false;      // latest_ has not been rendered yet
+  TextScreen sent_;                 // the terminal shows this once the chunks are out
+  bool sentValid_ = false;          // false: the next screen goes out whole
+  TerminalSize size_;
+  int bells_ = 0;
+  bool gone_ = false;
+};

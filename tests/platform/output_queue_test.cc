@@ -1,0 +1,201 @@
+#include "platform/output_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/emulated_terminal.h"
+
+namespace {
+
+// A terminal that takes at most `room` bytes until it reads again, or none
+// at all when stalled; every byte it took is kept, and shown in an emulator.
+struct SlowTerminal {
+  size_t room = 1'000'000;
+  bool gone = false;
+  std::string taken;
+  EmulatedTerminal screen;
+  int calls = 0;
+
+  OutputQueue::Writer Writer() {
+    return [this](std::string_view bytes) -> long {
+      ++calls;
+      if (gone) return -1;
+      const size_t n = std::min(room, bytes.size());
+      room -= n;
+      taken.append(bytes.substr(0, n));
+      screen.Feed(bytes.substr(0, n));
+      return static_cast<long>(n);
+    };
+  }
+};
+
+TextScreen Showing(const std::string& text, int colour = 14) {
+  TextScreen s;
+  ResetTextMode(s);
+  SetTextColor(s, colour);
+  WriteText(s, text);
+  return s;
+}
+
+// While the terminal does not read, the screens shown meanwhile merge: once it
+// reads again, the rest of the update it had begun goes out, then one update
+// from there to the latest screen, and nothing of the screens between.
+TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
+  const TextScreen first = Showing("00:00:10"), between = Showing("00:00:09"), latest = Showing("00:00:08", 12);
+  SlowTerminal t;
+  OutputQueue q(true);
+  t.room = 10;  // the first update begins, then the terminal stops reading
+  q.Show(first, {});
+  EXPECT_EQ(q.Send(t.Writer()), 10u);
+  EXPECT_TRUE(q.Waiting());
+  q.Show(between, {});
+  q.Send(t.Writer());
+  q.Show(latest, {});
+  EXPECT_EQ(q.Send(t.Writer()), 0u);
+
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_FALSE(q.Waiting());
+  EXPECT_EQ(t.taken, RenderAll(first, true, {}) + RenderChanges(first, latest, true, {}));
+  EXPECT_EQ(t.screen.RowText(1), "00:00:08");
+  EXPECT_EQ(t.screen.Foreground(1, 1), 12);
+
+  // A terminal that reads gets every screen, each as the changes from the last.
+  const size_t before = t.taken.size();
+  q.Show(between, {});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(before), RenderChanges(latest, between, true, {}));
+}
+
+// However long the terminal does not read, what waits stays two updates: the
+// one it found no room for, and one from there to the latest screen.
+TEST(OutputQueue, WhatWaitsStaysBounded) {
+  SlowTerminal t;
+  OutputQueue q(true);
+  q.Show(Showing("start"), {});
+  q.Send(t.Writer());
+  const size_t before = t.taken.size();
+  t.room = 0;
+  for (int i = 0; i < 10'000; ++i) {
+    q.Show(Showing(std::to_string(i), 9 + i % 6), {});
+    q.Send(t.Writer());
+  }
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(before), RenderChanges(Showing("start"), Showing("0", 9), true, {}) +
+                                        RenderChanges(Showing("0", 9), Showing("9999", 9 + 9999 % 6), true, {}));
+  EXPECT_EQ(t.screen.RowText(1), "9999");
+}
+
+// Bells ring one for one while the terminal keeps up; those asked for while
+// it does not read merge into one, rung once it reads again.
+TEST(OutputQueue, BellsMergeBehindATerminalThatDoesNotRead) {
+  SlowTerminal t;
+  OutputQueue q(true);
+  q.Show(Showing("x"), {});
+  q.Bell(2);
+  q.Bell();
+  q.Send(t.Writer());
+  EXPECT_EQ(t.screen.Bells(), 3);
+
+  t.room = 3;
+  q.Show(Showing("y"), {});
+  q.Send(t.Writer());
+  for (int i = 0; i < 5; ++i) {
+    q.Bell();
+    q.Send(t.Writer());
+  }
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_EQ(t.screen.Bells(), 4);
+  EXPECT_EQ(t.screen.RowText(1), "y");
+}
+
+// Bytes appended go out in order with the screens: a screen asked for before
+// them is drawn before them.
+TEST(OutputQueue, AppendedBytesKeepTheirPlace) {
+  SlowTerminal t;
+  OutputQueue q(true);
+  t.room = 0;
+  q.Append("\x1B[?1049h", true);
+  q.Show(Showing("on the alternate screen"), {});
+  q.Append("\x1B[0m\x1B[?1049l", false);
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  const std::string drawn = RenderAll(Showing("on the alternate screen"), true, {});
+  EXPECT_EQ(t.taken, "\x1B[?1049h" + drawn + "\x1B[0m\x1B[?1049l");
+}
+
+// Which screen the terminal may show goes by the bytes it took: a switch
+// taken in part counts as taken, one not taken at all does not.
+TEST(OutputQueue, AlternateScreenGoesByWhatWasTaken) {
+  const struct {
+    const char* label;
+    size_t room;  // bytes the terminal takes of "enter", then of "leave"
+    size_t leaveRoom;
+    bool mayShow;
+  } cases[] = {
+      {"nothing taken", 0, 0, false},
+      {"entering taken in part", 3, 0, true},
+      {"entered", 8, 0, true},
+      {"leaving taken in part", 8, 5, true},
+      {"left", 8, 12, false},
+  };
+  for (const auto& c : cases) {
+    SlowTerminal t;
+    OutputQueue q(true);
+    t.room = c.room;
+    q.Append("\x1B[?1049h", true);
+    q.Send(t.Writer());
+    t.room += c.leaveRoom;
+    q.Append("\x1B[0m\x1B[?1049l", false);
+    q.Send(t.Writer());
+    EXPECT_EQ(q.MayShowAlternate(), c.mayShow) << c.label;
+    q.Drop();
+    EXPECT_FALSE(q.Waiting()) << c.label;
+    EXPECT_EQ(q.MayShowAlternate(), c.mayShow) << c.label << ", after the drop";
+  }
+}
+
+// After a drop what the terminal shows is unknown: a redraw sends the latest screen whole.
+TEST(OutputQueue, RedrawAfterADropIsWhole) {
+  SlowTerminal t;
+  OutputQueue q(true);
+  q.Show(Showing("first"), {});
+  q.Send(t.Writer());
+  t.room = 0;
+  q.Show(Showing("second"), {});
+  q.Send(t.Writer());
+  q.Drop();
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_EQ(t.screen.RowText(1), "first") << "nothing goes out after a drop until a redraw";
+  const size_t before = t.taken.size();
+  q.Redraw({});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(before), RenderAll(Showing("second"), true, {}));
+
+  // A forgotten screen is not drawn again.
+  q.ForgetScreen();
+  q.Redraw({});
+  EXPECT_FALSE(q.Waiting());
+}
+
+// A terminal that is gone takes nothing more and holds nothing back.
+TEST(OutputQueue, GoneTerminal) {
+  SlowTerminal t;
+  OutputQueue q(true);
+  t.gone = true;
+  q.Show(Showing("x"), {});
+  EXPECT_EQ(q.Send(t.Writer()), 0u);
+  EXPECT_TRUE(q.Gone());
+  EXPECT_FALSE(q.Waiting());
+  const int calls = t.calls;
+  q.Show(Showing("y"), {});
+  q.Append("more", false);
+  q.Send(t.Writer());
+  EXPECT_EQ(t.calls, calls);
+}
+
+}  // namespace
