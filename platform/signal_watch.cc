@@ -35,6 +35,7 @@ struct CrashRestore {
   bool haveSaved = false;
   char bytes[64] = {};
   size_t length = 0;
+  bool discardUnread = false;
   int speakerFd = -1;
 };
 CrashRestore crash[2];                 // two copies: one in use, one being written
@@ -64,8 +65,11 @@ void OnCrash(int sig, siginfo_t* info, void*) {
     if (r.speakerFd >= 0) ioctl(r.speakerFd, KIOCSOUND, 0);
 #endif
     if (r.fd >= 0) {
-      [[maybe_unused]] const ssize_t n = write(r.fd, r.bytes, r.length);
       if (r.haveSaved) tcsetattr(r.fd, TCSANOW, &r.saved);
+      if (write(r.fd, r.bytes, r.length) != static_cast<ssize_t>(r.length) && r.discardUnread) {
+        tcflush(r.fd, TCOFLUSH);
+        [[maybe_unused]] const ssize_t n = write(r.fd, r.bytes, r.length);
+      }
     }
   }
   // Hand the signal to whoever had it before (the default: end with a core).
@@ -147,10 +151,11 @@ void PublishCrash(const CrashRestore& r) {
 
 }  // namespace
 
-void SetCrashRestore(int fd, const termios* saved, std::string_view bytes) {
+void SetCrashRestore(int fd, const termios* saved, std::string_view bytes, bool discardUnread) {
   const int current = crashCurrent.load();
   CrashRestore r = current >= 0 ? crash[current] : CrashRestore{};
   r.fd = fd;
+  r.discardUnread = discardUnread;
   r.haveSaved = saved != nullptr;
   if (saved) r.saved = *saved;
   r.length = std::min(bytes.size(), sizeof r.bytes - 1);

@@ -30,6 +30,8 @@ ArrivedSignals TakeSignals();
 
 // What a crash handler writes to fd and the settings it gives back to the terminal.
 // bytes are copied (at most 63); saved may be null when the settings need no restoring.
-void SetCrashRestore(int fd, const termios* saved, std::string_view bytes);
+// discardUnread: when the terminal has no room for bytes (it does not read),
+// what it has not read is discarded to make room for them.
+void SetCrashRestore(int fd, const termios* saved, std::string_view bytes, bool discardUnread = false);
 // Also silences the PC speaker through this console descriptor (-1: none).
 void SetCrashSpeakerFd(int fd);

@@ -101,22 +101,25 @@ void TtySession::GiveBack() {
   }
   if (!output_.Waiting()) return;
 
-  // The terminal does not read: what waits is dropped. The user's screen
-  // comes back only with the bytes that leave the alternate screen; room is
-  // made for them by discarding what the terminal has not read yet.
+  // The terminal does not read: what waits is dropped. While the program's
+  // screen is up, room is made for the bytes that give the terminal back
+  // (its own colours, the user's screen) by discarding what it has not read
+  // yet: once it reads again it shows a screen drawn whole, then the user's.
   const bool alternate = output_.MayShowAlternate();
   output_.Drop();
   const std::string leave = LeaveBytes(alternate);
-  if (WriteNow(fd_, leave) != static_cast<long>(leave.size()) && alternate) {
+  if (WriteNow(fd_, leave) != static_cast<long>(leave.size()) && (alternate || onScreen_)) {
     tcflush(fd_, TCOFLUSH);
     WriteNow(fd_, leave);
   }
 }
 
 void TtySession::PublishCrashRestore() {
-  const std::string bytes = LeaveBytes(alternate_ || output_.MayShowAlternate());
-  if (crashArmed_ && bytes == crashBytes_) return;
-  SetCrashRestore(fd_, &saved_, bytes);
+  const bool alternate = alternate_ || output_.MayShowAlternate();
+  const std::string bytes = LeaveBytes(alternate);
+  if (crashArmed_ && bytes == crashBytes_ && crashScreenUp_ == (alternate || onScreen_)) return;
+  crashScreenUp_ = alternate || onScreen_;
+  SetCrashRestore(fd_, &saved_, bytes, crashScreenUp_);
   crashBytes_ = bytes;
   crashArmed_ = true;
 }

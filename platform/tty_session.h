@@ -89,5 +89,6 @@ class TtySession : public Terminal {
   bool streamStalled_ = false;  // stream text gave up on a terminal that took none of it
   std::string crashBytes_;      // what the crash handler was last given
   bool crashArmed_ = false;
+  bool crashScreenUp_ = false;
   ArrivedSignals deferred_;  // noted during a write, acted on at the next wait
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -23,6 +24,8 @@ std::string FaultName(Fault fault) {
     case Fault::kStdoutFull: return "StdoutFull";
     case Fault::kLocaleC: return "LocaleC";
     case Fault::kLocaleUtf8: return "LocaleUtf8";
+    case Fault::kStalledTerminate: return "TerminalStalledThenTerminate";
+    case Fault::kStalledKey: return "TerminalStalledThenKey";
   }
   return "Unknown";
 }
@@ -56,6 +59,18 @@ testing::AssertionResult EndedAs(const ProgramEnd& end, const Ending& expected) 
   if (expected.code >= 0) failure << " exit code " << expected.code;
   if (expected.signal != 0) failure << (expected.code >= 0 ? " or" : "") << " signal " << expected.signal;
   return failure;
+}
+
+testing::AssertionResult EndsWhileStalled(PtyProgram& p, int drawMs, const std::function<void()>& way) {
+  p.StopReading();
+  p.Pump(drawMs);
+  const auto asked = std::chrono::steady_clock::now();
+  way();
+  const bool gone = p.WaitGone(1000);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  p.ResumeReading();
+  if (gone) return testing::AssertionSuccess() << "ended after " << ms.count() << " ms";
+  return testing::AssertionFailure() << "still running " << ms.count() << " ms after it was asked to end";
 }
 
 testing::AssertionResult NothingLeftRunning(pid_t pid) {

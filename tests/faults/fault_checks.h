@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ enum class Fault {
   kStdoutFull,    // >/dev/full
   kLocaleC,       // LC_ALL=C: code page 437 bytes
   kLocaleUtf8,    // LC_ALL=C.UTF-8
+  // The terminal stops reading (a stopped tmux server, a stalled ssh
+  // connection) while the program draws into it; then SIGTERM is sent, or the
+  // program's own way out typed (Esc; "e" and Enter at vuosiko's question).
+  kStalledTerminate,
+  kStalledKey,
 };
 
 // For test names: "Interrupt", "StdoutFull" and so on.
@@ -93,6 +99,12 @@ struct FaultRowName {
 };
 
 testing::AssertionResult EndedAs(const ProgramEnd& end, const Ending& expected);
+
+// For the stalled faults: the terminal stops reading, the program is left to
+// draw into it for drawMs, then way() asks it to end. Succeeds when it ended
+// within a second all the same (a stalled terminal used to hold it for ever);
+// the terminal reads again afterwards.
+testing::AssertionResult EndsWhileStalled(PtyProgram& p, int drawMs, const std::function<void()>& way);
 
 // The program's process and its process group are gone (after WaitExit reaped them).
 testing::AssertionResult NothingLeftRunning(pid_t pid);

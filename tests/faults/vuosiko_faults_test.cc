@@ -42,6 +42,11 @@ const std::vector<Row> kRows = [] {
   // These go on after the fault: the dialogue is finished and ends by "e".
   for (const Fault fault : {Fault::kSuspend, Fault::kResize})
     for (const Phase phase : {Phase::kPrompt, Phase::kQuestion}) rows.push_back({fault, phase, kExitZero, After::kClosingLine});
+  // What the program drew into the stalled terminal is dropped: once it
+  // reads again it shows the screen as it was when it stopped reading.
+  rows.push_back({Fault::kStalledTerminate, Phase::kPrompt, DiesOf(SIGTERM), After::kPromptAsTyped});
+  rows.push_back({Fault::kStalledTerminate, Phase::kQuestion, DiesOf(SIGTERM), After::kMonthAndQuestion});
+  rows.push_back({Fault::kStalledKey, Phase::kQuestion, kExitZero, After::kMonthAndQuestion});
   return rows;
 }();
 
@@ -200,6 +205,8 @@ TEST_P(VuosikoFaults, Row) {
     case Fault::kStdoutFull:
     case Fault::kLocaleC:
     case Fault::kLocaleUtf8: break;
+    case Fault::kStalledTerminate: EXPECT_TRUE(EndsWhileStalled(*p_, 300, [&] { p_->Signal(SIGTERM); })); break;
+    case Fault::kStalledKey: EXPECT_TRUE(EndsWhileStalled(*p_, 300, [&] { p_->Write("e\r"); })); break;
     default: Provoke(*p_, row.fault);
   }
   if (row.after == After::kClosingLine) Finish(row.phase);

@@ -45,6 +45,12 @@ const std::vector<Row> kRows = [] {
     rows.push_back({fault, Phase::kCountdown, kExitZero, After::kUserScreen});
     rows.push_back({fault, Phase::kAlarm, kExitZero, After::kFinalDisplay});
   }
+  // What the program drew into the stalled terminal is dropped; once it
+  // reads again it leaves the alternate screen for the user's.
+  for (const Phase phase : {Phase::kCountdown, Phase::kAlarm}) {
+    rows.push_back({Fault::kStalledTerminate, phase, DiesOf(SIGTERM), After::kUserScreen});
+    rows.push_back({Fault::kStalledKey, phase, kExitZero, After::kUserScreen});
+  }
   return rows;
 }();
 
@@ -229,10 +235,13 @@ TEST_P(ZerotikFaults, Row) {
   }
 
   ASSERT_TRUE(Reach(row.phase)) << p_->Screen().ScreenText();
-  const bool endsByEsc = row.ending.code == 0;  // the fault let it go on
+  const bool endsByEsc = row.ending.code == 0 && row.fault != Fault::kStalledKey;  // the fault let it go on
   switch (row.fault) {
     case Fault::kSuspend: SuspendAndContinue(row.phase); break;
     case Fault::kResize: ResizeAndBack(row.phase); break;
+    // Long enough for a second of the count-down to find no room.
+    case Fault::kStalledTerminate: EXPECT_TRUE(EndsWhileStalled(*p_, 1200, [&] { p_->Signal(SIGTERM); })); break;
+    case Fault::kStalledKey: EXPECT_TRUE(EndsWhileStalled(*p_, 1200, [&] { p_->Write("\x1B"); })); break;
     default:
       if (!endsByEsc) Provoke(*p_, row.fault);
   }

@@ -3,6 +3,7 @@
 // screen must be as they were.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -108,6 +109,84 @@ TEST(TerminalSession, NormalScreenRestoredOnEveryWayOut) {
     EXPECT_EQ(p.Screen().RowText(1), "READY normal \u2588\u2550\u00E4") << e.label;
     const std::string& out = p.Output();
     EXPECT_EQ(out.compare(out.rfind("\x1B["), 4, "\x1B[0m"), 0) << e.label << ": the last sequence resets the colours";
+  }
+}
+
+// A terminal that stops reading (a stopped tmux server, a stalled ssh
+// connection) holds no way out back: each ends within a second all the same,
+// the terminal's mode restored at once. Once the terminal reads again, the
+// program's screen gives way to the user's, in the terminal's own colours.
+TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
+  for (const Ending& e : kEndings) {
+    for (const std::string mode : {"alt", "normal"}) {
+      const std::string label = std::string(e.label) + ", " + mode;
+      PtyProgram p = StartProbe(mode);
+      ASSERT_TRUE(p.WaitForText("READY " + mode)) << label;
+      p.StopReading();
+      p.Write("k");  // drawn into the terminal that does not read
+      p.Pump(100);
+      End(p, e);
+      EXPECT_TRUE(p.WaitGone(1000)) << label << ": still running a second later";
+      EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << label;
+      p.ResumeReading();
+      ExpectEnd(p.WaitExit(), e, label);
+      p.Pump(50);
+      if (mode == "alt") {
+        EXPECT_FALSE(p.Screen().OnAlternateScreen()) << label;
+        EXPECT_EQ(p.Screen().RowText(1), "user line") << label;
+      } else {
+        EXPECT_EQ(p.Screen().RowText(1), "READY normal \u2588\u2550\u00E4") << label;
+      }
+      // After a failure its report (the runtime's, a sanitizer's) may follow.
+      if (e.endSignal == SIGABRT || e.endSignal == SIGSEGV) continue;
+      const std::string& out = p.Output();
+      EXPECT_TRUE(out.ends_with(mode == "alt" ? "\x1B[0m\x1B[?1049l" : "\x1B[0m")) << label;
+    }
+  }
+}
+
+// Stream text (before the screen is taken over) waits for a terminal that
+// reads late and arrives whole; it gives up on one that reads nothing for
+// two seconds, and an ending signal ends the wait at once.
+TEST(TerminalSession, StreamTextOnATerminalThatDoesNotRead) {
+  {
+    PtyProgram p = StartProbe("stream");
+    ASSERT_TRUE(p.WaitForText("READY stream"));
+    p.StopReading();
+    p.Write("k");  // answered by stream text
+    p.Pump(1000);
+    p.ResumeReading();
+    EXPECT_TRUE(p.WaitForText("key 107 #1")) << "late, but whole";
+    p.Write("q");
+    EXPECT_TRUE(p.WaitExit().exited);
+  }
+  {
+    PtyProgram p = StartProbe("stream");
+    ASSERT_TRUE(p.WaitForText("READY stream"));
+    p.StopReading();
+    p.Write("k");
+    p.Pump(300);
+    p.Signal(SIGTERM);
+    EXPECT_TRUE(p.WaitGone(1000)) << "SIGTERM while the text waits";
+    p.ResumeReading();
+    const ProgramEnd end = p.WaitExit();
+    EXPECT_TRUE(end.signaled && end.signal == SIGTERM);
+    EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  }
+  {
+    PtyProgram p = StartProbe("stream");
+    ASSERT_TRUE(p.WaitForText("READY stream"));
+    p.StopReading();
+    const auto start = std::chrono::steady_clock::now();
+    p.Write("k");
+    p.Write("q");  // read only once the text is given up
+    EXPECT_TRUE(p.WaitGone(6000)) << "the text was given up";
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 1.9) << "two seconds without progress first";
+    p.ResumeReading();
+    const ProgramEnd end = p.WaitExit();
+    EXPECT_TRUE(end.exited && end.code == 0);
+    EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <fstream>
@@ -188,6 +189,50 @@ TEST_F(ZerotikEndToEnd, AlarmEndLeavesTheFinalDisplay) {
   EXPECT_EQ(p->Screen().CursorY(), 17);
   EXPECT_EQ(p->Screen().CursorX(), 1);
   EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
+}
+
+// While the terminal does not read, the count-down keeps its time: once the
+// terminal reads again it shows the time left at once, and the alarm began on
+// time meanwhile.
+TEST_F(ZerotikEndToEnd, CountdownKeepsItsTimeWhileTheTerminalDoesNotRead) {
+  using Steady = std::chrono::steady_clock;
+  auto p = StartAfterUserText("0 4");
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:03"; }, 20'000))
+      << p->Screen().ScreenText();
+  const Steady::time_point three = Steady::now();  // 00:00:03 shows from here, within the harness's 50 ms
+  p->StopReading();
+  p->Pump(1500);
+  p->ResumeReading();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:02"; }, 300))
+      << "the time left, at once: " << ReadBigTime(AsTextScreen(p->Screen())).text;
+
+  // The alarm starts 4 s after 00:00:03 showed, while the terminal does not read.
+  p->StopReading();
+  p->Pump(static_cast<int>(4500 - std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - three).count()));
+  p->ResumeReading();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)) == BigTimeReading{"00:00:00", 12}; }, 300))
+      << "the alarm, at once: " << p->Screen().ScreenText();
+  p->Signal(SIGTERM);
+  EXPECT_TRUE(p->WaitExit().signaled);
+}
+
+// Alarm 1 ends by itself on time while the terminal does not read; once it
+// reads again, the user's screen is back.
+TEST_F(ZerotikEndToEnd, AlarmEndsOnTimeWhileTheTerminalDoesNotRead) {
+  auto p = StartAfterUserText("0 0");
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:00"; }, 20'000));
+  const auto start = std::chrono::steady_clock::now();
+  p->StopReading();
+  ASSERT_TRUE(p->WaitGone(30'000)) << "the alarm never ended";
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 1 + 10.77 + 1) << "a second of count-down, the alarm's 10.77 s and a margin";
+  EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
+  p->ResumeReading();
+  const ProgramEnd end = p->WaitExit();
+  EXPECT_TRUE(end.exited && end.code == 0);
+  p->Pump(50);
+  EXPECT_FALSE(p->Screen().OnAlternateScreen());
+  EXPECT_EQ(p->Screen().RowText(1), "hello");
 }
 
 }  // namespace
