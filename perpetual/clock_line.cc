@@ -14,7 +14,10 @@ constexpr double kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
-double ClockSeconds(Console& con) { return SecondsOfDay(con.clock.Now()); }
+double SteadySeconds(Console& con) {
+  // Cut to hundredths, as a reading of the time of day is.
+  return static_cast<double>(con.clock.BootMicros() / 10'000) / 100;
+}
 
 std::string ElapsedText(double start, double end) {
   double e = end - start;
@@ -33,7 +36,7 @@ std::string ElapsedText(double start, double end) {
 }
 
 void ShowElapsed(Console& con) {
-  con.Write("KULUI: " + ElapsedText(StartSeconds, ClockSeconds(con)));
+  con.Write("KULUI: " + ElapsedText(StartSeconds, SteadySeconds(con)));
 }
 
 std::string TimeText(Console& con) {

@@ -154,7 +154,7 @@ bool AskAgain(Console& con) { return AskYesNo(con, "UUDELLEEN", 'K'); }
 
 int RunVuosiko(Console& con, const std::vector<std::string>& args) {
   if (CheckCommandLine(con, args) > 0) return 0;
-  StartSeconds = ClockSeconds(con);
+  StartSeconds = SteadySeconds(con);
   // The normal screen, so that the last screen with the closing line stays after exit.
   con.Enter(false);
   SetTextColor(con.screen, kYellow);

@@ -1,4 +1,5 @@
-// The local clock: time of day with hundredths, today's date, and waits that sleep.
+// The local clock: time of day with hundredths, today's date, the time spent,
+// and waits that sleep.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,14 @@ struct CalendarDate {
 class Clock {
  public:
   virtual ~Clock() = default;
+  // The wall clock: the local time of day and today's date.
   virtual TimeOfDay Now() = 0;
   virtual CalendarDate Today() = 0;
+  // Microseconds on a steady clock that keeps counting while the machine is
+  // suspended and never moves with the wall clock (a change to or from
+  // daylight saving time, a set clock). Its zero is arbitrary: the difference
+  // of two readings is the time actually spent between them.
+  virtual int64_t BootMicros() = 0;
   // Sleeps exactly ms milliseconds.
   virtual void Delay(unsigned ms) = 0;
   // Microseconds until Now() reads differently: the next step of the clock.

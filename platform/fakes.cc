@@ -1,12 +1,13 @@
 #include "platform/fakes.h"
 
 TimeOfDay FakeClock::Now() {
-  const int64_t inDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+  const int64_t inDay = ((Wall() % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
   return ReadingAt(inDay, steps_);
 }
 
 CalendarDate FakeClock::Today() {
-  const int64_t days = micros >= 0 ? micros / kMicrosPerDay : -((-micros + kMicrosPerDay - 1) / kMicrosPerDay);
+  const int64_t wall = Wall();
+  const int64_t days = wall >= 0 ? wall / kMicrosPerDay : -((-wall + kMicrosPerDay - 1) / kMicrosPerDay);
   return AddDays(date_, days);
 }
 

@@ -24,13 +24,21 @@ class FakeClock : public Clock {
 
   TimeOfDay Now() override;
   CalendarDate Today() override;
+  int64_t BootMicros() override { return micros; }
   void Delay(unsigned ms) override { micros += int64_t{ms} * 1000; }
-  int64_t MicrosToNextStep() override { return NextStepAt(micros, steps_) - micros; }
-  void WaitNextStep() override { micros = NextStepAt(micros, steps_); }
+  int64_t MicrosToNextStep() override { return NextStepAt(Wall(), steps_) - Wall(); }
+  void WaitNextStep() override { micros += MicrosToNextStep(); }
 
+  // Virtual time, which the test and the fakes' waits move on: the steady
+  // clock, and the wall clock with it.
   int64_t micros;
+  // Where the wall clock stands from virtual time: a test changes it to move
+  // the wall clock alone (daylight saving time, a set clock).
+  int64_t wallShift = 0;
 
  private:
+  int64_t Wall() const { return micros + wallShift; }
+
   CalendarDate date_;
   ClockSteps steps_;
 };

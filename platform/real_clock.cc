@@ -41,6 +41,12 @@ CalendarDate RealClock::Today() {
   return AddDays(anchorDate_, Micros() / kMicrosPerDay);
 }
 
+int64_t RealClock::BootMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 void RealClock::Delay(unsigned ms) {
   const int64_t deadline = SteadyMicros() + int64_t{ms} * 1000;
   while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);

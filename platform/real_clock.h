@@ -3,8 +3,8 @@
 // change of the wall clock (daylight saving, a time sync, a manual change) or
 // a suspended machine never stops or jumps a count-down. A clock that follows
 // the wall clock reads the local time and date afresh each time instead, for a
-// program that shows them. Waits sleep in the terminal session, which acts on
-// signals meanwhile.
+// program that shows them. The time spent comes from CLOCK_BOOTTIME either
+// way. Waits sleep in the terminal session, which acts on signals meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ class RealClock : public Clock {
 
   TimeOfDay Now() override;
   CalendarDate Today() override;
+  int64_t BootMicros() override;
   void Delay(unsigned ms) override;
   int64_t MicrosToNextStep() override;
   void WaitNextStep() override;

@@ -60,7 +60,7 @@ TEST(Elapsed, AgreesWithWholeHundredthsEverywhere) {
 TEST(Elapsed, ShowElapsedWritesAtTheCursorWithoutLineEnd) {
   FakeVuosiko v(At(23, 59, 59, 50));
   v.EnterWorkingWindow();
-  StartSeconds = ClockSeconds(v.con);
+  StartSeconds = SteadySeconds(v.con);
   v.clock.micros = At(0, 0, 1, 25, 1);
   GotoXY(v.con.screen, 3, 18);
   ShowElapsed(v.con);
@@ -69,9 +69,39 @@ TEST(Elapsed, ShowElapsedWritesAtTheCursorWithoutLineEnd) {
   EXPECT_EQ(WhereY(v.con.screen), 18);
 }
 
-TEST(ClockReadings, ClockSecondsKeepsHundredths) {
+// The time spent is the steady clock's: a change of the wall clock while the
+// program runs (to or from daylight saving time, a clock set by hand or by a
+// time sync) moves the date and the time of day on the closing line, never
+// the time spent. Taken from two times of day, an 11 s session across the
+// change to summer time showed 01:00:11.03, and one across its end 23:00:11.03.
+TEST(Elapsed, WallClockChangesLeaveTheTimeSpentAlone) {
+  const struct {
+    int64_t wallShift;
+    const char* label;
+    const char* dateTime;  // of the closing line, 11.03 s after 23:30:00 on 24 December 1987
+  } cases[] = {
+      {0, "no change", "To-24-Joulukuu-1987 23:30:11"},
+      {3600 * testing::kMicrosPerSecond, "an hour on", "Pe-25-Joulukuu-1987 0:30:11"},
+      {-3600 * testing::kMicrosPerSecond, "an hour back", "To-24-Joulukuu-1987 22:30:11"},
+      {-At(23, 30, 0, 0, 3), "back by three days and more", "Ma-21-Joulukuu-1987 0:00:11"},
+      {At(10, 7, 0), "on by ten hours", "Pe-25-Joulukuu-1987 9:37:11"},
+  };
+  for (const auto& c : cases) {
+    FakeVuosiko v(At(23, 30, 0));
+    v.EnterWorkingWindow();
+    StartSeconds = SteadySeconds(v.con);
+    v.clock.micros += 11'030'000;
+    v.clock.wallShift = c.wallShift;
+    ShowElapsed(v.con);
+    v.con.Write(" ");
+    WriteDateTimeLine(v.con);
+    EXPECT_EQ(RowText(v.con.screen, 6), std::string("KULUI: 00:00:11.03 ") + c.dateTime) << c.label;
+  }
+}
+
+TEST(ClockReadings, SteadySecondsKeepHundredths) {
   FakeVuosiko v(At(10, 3, 25, 7) + 9'999);  // finer readings are cut to hundredths
-  EXPECT_DOUBLE_EQ(ClockSeconds(v.con), 10 * 3600 + 3 * 60 + 25.07);
+  EXPECT_DOUBLE_EQ(SteadySeconds(v.con), 10 * 3600 + 3 * 60 + 25.07);
 }
 
 TEST(ClockReadings, TimeText) {
@@ -116,13 +146,19 @@ TEST(ClockReadings, DateTimeLineEndsTheLine) {
   EXPECT_EQ(WhereY(v.con.screen), 2);
 }
 
-// The closing line reads the clock for the time spent, then the date, then the
-// time of day, each once: a clock that moves on at every reading shows which
-// reading each field took.
+// The closing line reads the steady clock for the time spent, then the date,
+// then the time of day, each once: a clock that moves on at every reading
+// shows which reading each field took.
 TEST(ClockReadings, ClosingLineReadsClockDateTimeInOrder) {
   struct SteppingClock : FakeClock {
     using FakeClock::FakeClock;
     std::string readings;
+    int64_t BootMicros() override {
+      readings += 'B';
+      const int64_t t = FakeClock::BootMicros();
+      micros += testing::kMicrosPerSecond;
+      return t;
+    }
     TimeOfDay Now() override {
       readings += 'N';
       const TimeOfDay t = FakeClock::Now();
@@ -144,10 +180,10 @@ TEST(ClockReadings, ClosingLineReadsClockDateTimeInOrder) {
   FakeTerminal terminal;
   Console con(terminal, keys, clock, speaker);
   con.Enter(false);
-  StartSeconds = SecondsOfDay(TimeOfDay{23, 59, 57, 50});
+  StartSeconds = static_cast<double>(At(23, 59, 57, 50)) / testing::kMicrosPerSecond;
   ShowElapsed(con);
   WriteDateTimeLine(con);
-  EXPECT_EQ(clock.readings, "NTN");
+  EXPECT_EQ(clock.readings, "BTN");
   EXPECT_EQ(RowText(con.screen, 1), "KULUI: 00:00:01.00Pe-31-Joulukuu-1999 0:00:00");
 }
 

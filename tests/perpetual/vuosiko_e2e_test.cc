@@ -140,55 +140,80 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 // The closing line's date and time of day are the wall clock's at the end,
 // also when the clock was changed while the program waited (a time sync,
-// daylight saving, a machine resumed from suspend): here it moves on by ten
-// hours and seven minutes at the date prompt. The time spent is taken from the
-// two times of day and takes the change in.
-TEST(VuosikoEndToEnd, ClosingLineFollowsTheWallClock) {
-  char dir[] = "/tmp/vuosiko-clock-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string shiftFile = std::string(dir) + "/shift";
-  WriteFile(shiftFile, "0");
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  PtyOptions options;
-  options.env = {"LD_PRELOAD=" WALL_CLOCK_SHIFT_PATH, "WALL_CLOCK_SHIFT_FILE=" + shiftFile,
-                 // the preloaded library comes before the sanitizer's runtime
-                 "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
-  PtyProgram p(VUOSIKO_PATH, {}, options);
-  ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
+// daylight saving, a clock set by hand); the time spent is the time actually
+// spent, which the change leaves alone. The wall clock is moved at the date
+// prompt: by a preload of our own, and by libfaketime (which reads its offset
+// from a file at every call, its monotonic clocks left real).
+TEST(VuosikoEndToEnd, WallClockChangesMoveTheDateAndTimeNotTheTimeSpent) {
+  const struct {
+    const char* label;
+    long shift;  // seconds
+    bool faketime;
+  } cases[] = {
+      {"ten hours on, own preload", 10 * 3600 + 7 * 60, false},
+      {"an hour on, libfaketime", 3600, true},
+      {"an hour back, libfaketime", -3600, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.faketime) {
+      ASSERT_STRNE(FAKETIME_LIBRARY, "") << "libfaketime is missing: make deps installs it";
+    }
+    char dir[] = "/tmp/vuosiko-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string shiftFile = std::string(dir) + "/shift";
+    const auto shiftText = [&](long seconds) { return (c.faketime && seconds >= 0 ? "+" : "") + std::to_string(seconds); };
+    WriteFile(shiftFile, shiftText(0));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    PtyOptions options;
+    // The preloaded library comes before the sanitizer's runtime.
+    options.env = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    if (c.faketime)
+      options.env.insert(options.env.end(), {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME_TIMESTAMP_FILE=" + shiftFile,
+                                             "FAKETIME_NO_CACHE=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    else
+      options.env.insert(options.env.end(), {"LD_PRELOAD=" WALL_CLOCK_SHIFT_PATH, "WALL_CLOCK_SHIFT_FILE=" + shiftFile});
+    const Steady::time_point started = Steady::now();
+    PtyProgram p(VUOSIKO_PATH, {}, options);
+    ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
+    const Steady::time_point prompted = Steady::now();
 
-  constexpr long kShift = 10 * 3600 + 7 * 60;
-  WriteFile(shiftFile, std::to_string(kShift));
-  p.Write("241287\r");
-  ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
-  const std::time_t before = std::time(nullptr) + kShift;
-  p.Write("e\r");
-  const ProgramEnd end = p.WaitExit();
-  const std::time_t after = std::time(nullptr) + kShift;
-  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
-  EXPECT_EQ(end.code, 0);
+    WriteFile(shiftFile, shiftText(c.shift));
+    p.Write("241287\r");
+    ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
+    const std::time_t before = std::time(nullptr) + c.shift;
+    p.Write("e\r");
+    const double answered = SecondsSince(prompted);
+    const ProgramEnd end = p.WaitExit();
+    const std::time_t after = std::time(nullptr) + c.shift;
+    const double total = SecondsSince(started);
+    ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+    EXPECT_EQ(end.code, 0);
 
-  const std::string closing = p.Screen().RowText(23);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(
-      closing, m, std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.\d\d   PÄIVÄYS: (\S+) (\d{1,2}):(\d\d):(\d\d))")))
-      << closing;
-  const long spent = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]);
-  EXPECT_GE(spent, kShift) << closing;
-  EXPECT_LE(spent, kShift + 60) << closing;
+    const std::string closing = p.Screen().RowText(23);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        closing, m,
+        std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.(\d\d)   PÄIVÄYS: (\S+) (\d{1,2}):(\d\d):(\d\d))")))
+        << closing;
+    const double spent = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]) + std::stol(m[4]) / 100.0;
+    EXPECT_LE(spent, total + 0.02) << closing;
+    EXPECT_GE(spent, answered - 0.02) << closing;
 
-  // The time of day shown lies between the shifted clock's readings around the answer.
-  const long shown = std::stol(m[5]) * 3600 + std::stol(m[6]) * 60 + std::stol(m[7]);
-  bool within = false;
-  for (std::time_t at = before; at <= after; ++at) {
-    std::tm local{};
-    localtime_r(&at, &local);
-    within = within || shown == local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    // The time of day shown lies between the moved clock's readings around the answer.
+    const long shown = std::stol(m[6]) * 3600 + std::stol(m[7]) * 60 + std::stol(m[8]);
+    bool within = false;
+    for (std::time_t at = before; at <= after; ++at) {
+      std::tm local{};
+      localtime_r(&at, &local);
+      within = within || shown == local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    }
+    EXPECT_TRUE(within) << closing;
+    EXPECT_TRUE(m[5] == LocalDateText(before) || m[5] == LocalDateText(after)) << closing;
+
+    std::remove(shiftFile.c_str());
+    rmdir(dir);
   }
-  EXPECT_TRUE(within) << closing;
-  EXPECT_TRUE(m[4] == LocalDateText(before) || m[4] == LocalDateText(after)) << closing;
-
-  std::remove(shiftFile.c_str());
-  rmdir(dir);
 }
 
 // "?" and the usage are written at the cursor, below what the user's screen
