@@ -1,7 +1,9 @@
 // Measures how long zerotik and vuosiko take to end while their terminal does
 // not read (a stopped tmux server, a stalled ssh connection): from SIGTERM,
 // SIGINT or Esc to the end of the process, in the count-down, in the alarm and
-// at vuosiko's date prompt. Run by bench/terminal_stall.sh.
+// at vuosiko's date prompt; with a terminal that reads, for comparison. (A
+// lone Esc is a key only after 40 ms without a following byte.) Run by
+// bench/terminal_stall.sh.
 //   stalled_terminal_bench PATH_TO_ZEROTIK PATH_TO_VUOSIKO [ROUNDS]
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +31,13 @@ struct Case {
   bool zerotik;
   std::vector<std::string> args;
   const char* ready;  // text on the screen once the program is where the case wants it
-  int stallMs;        // how long the terminal reads nothing before the way out
+  int stallMs;        // how long the terminal reads nothing before the way out; 0: it keeps reading
   int signal;         // 0: Esc typed
 };
 
 const Case kCases[] = {
+    {"zerotik count-down, SIGTERM", true, {"0", "59"}, "\u2588", 0, SIGTERM},
+    {"zerotik count-down, Esc", true, {"0", "59"}, "\u2588", 0, 0},
     {"zerotik count-down, SIGTERM", true, {"0", "59"}, "\u2588", 1200, SIGTERM},
     {"zerotik count-down, SIGINT", true, {"0", "59"}, "\u2588", 1200, SIGINT},
     {"zerotik count-down, Esc", true, {"0", "59"}, "\u2588", 1200, 0},
@@ -76,8 +80,10 @@ int main(int argc, char** argv) {
         break;
       }
       p.Pump(c.zerotik && c.args.size() == 3 ? 1200 : 0);  // into the alarm
-      p.StopReading();
-      p.Pump(c.stallMs);
+      if (c.stallMs > 0) {
+        p.StopReading();
+        p.Pump(c.stallMs);
+      }
       const Steady::time_point asked = Steady::now();
       if (c.signal != 0)
         p.Signal(c.signal);
@@ -90,11 +96,12 @@ int main(int argc, char** argv) {
       ms.push_back(std::chrono::duration<double, std::milli>(Steady::now() - asked).count());
       if (!SameTerminalMode(p.InitialMode(), p.CurrentMode())) ++modeLeft;
     }
+    const char* terminal = c.stallMs > 0 ? "terminal not reading" : "terminal reading";
     if (!ms.empty())
-      std::printf("%s, terminal not reading: to exit median %.1f ms, max %.1f ms over %zu runs (goal < 100 ms)\n",
-                  c.label, Percentile(ms, 0.5), Percentile(ms, 1.0), ms.size());
-    if (stuck > 0) std::printf("%s, terminal not reading: %d of %d runs did not end within %d ms\n", c.label, stuck,
-                               rounds, kGiveUpMs);
+      std::printf("%s, %s: to exit median %.1f ms, max %.1f ms over %zu runs (goal < 100 ms)\n", c.label, terminal,
+                  Percentile(ms, 0.5), Percentile(ms, 1.0), ms.size());
+    if (stuck > 0)
+      std::printf("%s, %s: %d of %d runs did not end within %d ms\n", c.label, terminal, stuck, rounds, kGiveUpMs);
     if (modeLeft > 0) std::printf("%s: terminal mode not restored in %d runs\n", c.label, modeLeft);
   }
   std::remove(config.c_str());
