@@ -145,6 +145,33 @@ TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
   }
 }
 
+// Ctrl-Z (here SIGTSTP from outside: a typed one would flush the terminal's
+// output) stops the program at once on a terminal that does not read, the
+// mode given back; a resize while stopped and not read is caught up: once the
+// terminal reads again after fg, the screen comes back whole.
+TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
+  PtyProgram p = StartProbe("alt", PtyOptions{20, 40, true, {}});
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.StopReading();
+  p.Write("k");
+  p.Pump(100);
+  p.Signal(SIGTSTP);
+  ASSERT_TRUE(p.WaitStopped(true, 1000));
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  p.Signal(SIGCONT);
+  ASSERT_TRUE(p.WaitStopped(false));
+  p.Resize(25, 80);
+  p.Pump(200);
+  p.ResumeReading();
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) {
+    return t.OnAlternateScreen() && t.RowText(1) == "READY alt \u2588\u2550\u00E4" && t.RowText(2).find("key 107") == 0;
+  })) << p.Screen().ScreenText();
+  EXPECT_FALSE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+  p.Write("q");
+  EXPECT_TRUE(p.WaitExit().exited);
+  EXPECT_EQ(p.Screen().RowText(1), "user line");
+}
+
 // Stream text (before the screen is taken over) waits for a terminal that
 // reads late and arrives whole; it gives up on one that reads nothing for
 // two seconds, and an ending signal ends the wait at once.
