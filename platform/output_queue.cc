@@ -3,11 +3,12 @@
 #include <algorithm>
 
 void OutputQueue::Append(std::string_view bytes, bool alternate) {
+  if (!gone_ && !bytes.empty()) {
+    // The latest screen and the bells were asked for before these bytes: they go out first.
+    if (renderPending_ || bells_ > 0) Render();
+    chunks_.push_back({std::string(bytes), alternate});
+  }
   appendedAlternate_ = alternate;
-  if (gone_ || bytes.empty()) return;
-  // The latest screen was asked for before these bytes: it goes out first.
-  if (renderPending_ || bells_ > 0) Render();
-  chunks_.push_back({std::string(bytes), alternate});
 }
 
 void OutputQueue::Show(const TextScreen& screen, TerminalSize size) {

@@ -116,11 +116,12 @@ void TtySession::GiveBack() {
 
 void TtySession::PublishCrashRestore() {
   const bool alternate = alternate_ || output_.MayShowAlternate();
+  const bool screenUp = alternate || onScreen_;
   const std::string bytes = LeaveBytes(alternate);
-  if (crashArmed_ && bytes == crashBytes_ && crashScreenUp_ == (alternate || onScreen_)) return;
-  crashScreenUp_ = alternate || onScreen_;
-  SetCrashRestore(fd_, &saved_, bytes, crashScreenUp_);
+  if (crashArmed_ && bytes == crashBytes_ && screenUp == crashScreenUp_) return;
+  SetCrashRestore(fd_, &saved_, bytes, screenUp);  // as GiveBack: unread output is discarded while the screen is up
   crashBytes_ = bytes;
+  crashScreenUp_ = screenUp;
   crashArmed_ = true;
 }
 
