@@ -150,7 +150,10 @@ TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
 // mode given back; a resize while stopped and not read is caught up: once the
 // terminal reads again after fg, the screen comes back whole.
 TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
-  PtyProgram p = StartProbe("alt", PtyOptions{20, 40, true, {}});
+  PtyOptions small;
+  small.rows = 20;
+  small.columns = 40;
+  PtyProgram p = StartProbe("alt", small);
   ASSERT_TRUE(p.WaitForText("READY alt"));
   p.StopReading();
   p.Write("k");
