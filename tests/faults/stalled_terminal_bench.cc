@@ -38,6 +38,7 @@ struct Case {
 const Case kCases[] = {
     {"zerotik count-down, SIGTERM", true, {"0", "59"}, "\u2588", 0, SIGTERM},
     {"zerotik count-down, Esc", true, {"0", "59"}, "\u2588", 0, 0},
+    {"zerotik alarm 2, Esc", true, {"/m2", "0", "0"}, "\u2588", 0, 0},
     {"zerotik count-down, SIGTERM", true, {"0", "59"}, "\u2588", 1200, SIGTERM},
     {"zerotik count-down, SIGINT", true, {"0", "59"}, "\u2588", 1200, SIGINT},
     {"zerotik count-down, Esc", true, {"0", "59"}, "\u2588", 1200, 0},
