@@ -1,68 +1,70 @@
-// A square wave on the sound card through ALSA's "default" device. A thread of
-// its own writes the samples, so the program never waits for the device. Each
-// tone on and off is stamped with the steady clock when it is asked for and
-// takes effect at the sample of that moment: the thread writes a stretch of
-// samples only once its time has passed (by a millisecond), so it knows every
-// change inside it. That pacing by the steady clock also keeps the true
-// timeline on a device that never blocks (a file).
+// A square wave on the sound card through ALSA's "default" device.
 //
-// Silence costs nothing: once the output has been silent for kIdleMicros the
-// device is stopped and the thread sleeps until the next tone, which starts the
-// device again with that tone's first sample. Gaps shorter than that are
-// written out, so within a melody every change keeps its exact place.
+// Everything that touches the device, opening included, happens on a thread of
+// its own, which the program's thread never waits on for more than a few
+// milliseconds: it only posts timed tone changes and reads how the device is
+// doing. The thread renders the changes ahead of time (see ToneSchedule) and
+// wakes once a period while it plays; after a silence of ToneTiming::idle it
+// lets the device go and sleeps until the next tone.
+//
+// A device counts as failed when it cannot be opened, when it goes nowhere
+// (ALSA's null plugin), when a write fails, or when it makes no progress for
+// kStallMicros: a call that does not come back (a file plugin writing into a
+// pipe nobody reads) or a buffer that is never taken. A failed speaker stays
+// silent; its owner rings the terminal's bell instead.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "platform/tone_schedule.h"
 #include "platform/tty_speaker.h"
 
-struct _snd_pcm;
-
-// A change of the tone (0: off), stamped with the steady clock when it was asked for.
-struct ToneChange {
-  int64_t at;  // microseconds
-  unsigned hertz;
-};
+struct AlsaShared;
 
 class AlsaSpeaker : public PlatformSpeaker {
  public:
-  static constexpr unsigned kRate = 48'000;            // samples a second, mono, 16 bits
-  static constexpr unsigned kChunkFrames = kRate / 200;  // 5 ms written at a time
-  static constexpr int16_t kAmplitude = 6000;
-  // Longer than any pause inside the timer's alarms (220 ms in the melody).
-  static constexpr int64_t kIdleMicros = 250'000;
+  static constexpr unsigned kRate = ToneTiming{}.rate;
+  static constexpr int64_t kIdleMicros = ToneTiming{}.idle;
+  static constexpr int64_t kStallMicros = 200'000;
+  // The thread's name, for those who count its wake-ups.
+  static constexpr const char* kThreadName = "speaker";
 
-  // Null when the device cannot be opened; libasound's own messages are silenced.
-  static std::unique_ptr<AlsaSpeaker> Open();
-  ~AlsaSpeaker() override;  // the tone off, the samples so far played out
+  // The moment a change is stamped with, on the steady clock in microseconds:
+  // the instant the program's logic is at, which may be a little behind the
+  // clock when the program's thread runs late.
+  using Stamp = std::function<int64_t()>;
+
+  // Starts the thread that opens the device; returns at once.
+  static std::unique_ptr<AlsaSpeaker> Open(Stamp stamp = SteadyMicros);
+  // Tone off and the thread told to end; waits for it at most kCloseMicros,
+  // then leaves a thread that is stuck in the device behind.
+  ~AlsaSpeaker() override;
+  static constexpr int64_t kCloseMicros = 60'000;
 
   void ToneOn(unsigned hertz) override { Change(hertz); }
   void ToneOff() override { Change(0); }
   void Hold(bool quiet) override;
+  // Starts the device now, in silence, so that a tone soon after sounds on time.
+  void Prepare() override;
+
+  // Failed for good (see above). Cheap: no system call beyond the clock.
+  bool Failed();
+  // Whether the device is open and works, waiting at most `micros` for the
+  // opening to end: false while it still opens, or when it failed.
+  bool Ready(int64_t micros);
 
  private:
-  explicit AlsaSpeaker(_snd_pcm* pcm);
+  AlsaSpeaker(std::shared_ptr<AlsaShared> shared, Stamp stamp);
   void Change(unsigned hertz);
-  void Push(unsigned hertz);  // a change for the thread, stamped now
-  void Play();
-  bool PlayRun(int64_t start);
-  bool WriteChunk(const int16_t* samples);
+  void Post(int64_t at, unsigned hertz);
 
-  _snd_pcm* pcm_;
-  unsigned tone_ = 0;  // as the program set it, for Hold
+  std::shared_ptr<AlsaShared> shared_;
+  Stamp stamp_;
+  unsigned tone_ = 0;     // as the program set it
+  unsigned posted_ = 0;   // as last posted to the thread (0 while held)
   bool held_ = false;
-  std::mutex mutex_;
-  std::condition_variable wake_;      // the idle thread: a tone, or closing
-  std::condition_variable progress_;  // Hold: samples written, or idle
-  std::deque<ToneChange> events_;     // guarded by mutex_
-  bool idle_ = true;                  // guarded: the device stopped, no tone asked for since
-  bool stopping_ = false;             // guarded by mutex_
-  int64_t stopAt_ = 0;                // guarded by mutex_
-  int64_t writtenUntil_ = 0;          // guarded: the moment up to which samples are written
   std::thread thread_;
 };

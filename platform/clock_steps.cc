@@ -41,6 +41,13 @@ int64_t NextStepAt(int64_t micros, ClockSteps steps) {
   return day + (next < kMicrosPerDay ? next : kMicrosPerDay);
 }
 
+int64_t StepStartAt(int64_t micros, ClockSteps steps) {
+  const int64_t day = Floor(micros, kMicrosPerDay) * kMicrosPerDay;
+  const int64_t inDay = micros - day;
+  if (steps == ClockSteps::Hundredths) return day + inDay / 10'000 * 10'000;
+  return day + TickStart(TicksAt(inDay));  // every tick changes the hundredths
+}
+
 CalendarDate AddDays(CalendarDate date, int64_t days) {
   using namespace std::chrono;
   const sys_days start{year{date.year} / month{static_cast<unsigned>(date.month)} / day{static_cast<unsigned>(date.day)}};

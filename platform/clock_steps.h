@@ -17,5 +17,8 @@ TimeOfDay ReadingAt(int64_t microsOfDay, ClockSteps steps);
 // The first moment after micros (a time of day, may pass midnight) at which the reading changes.
 int64_t NextStepAt(int64_t micros, ClockSteps steps);
 
+// The moment (at or before micros) at which the reading at micros began.
+int64_t StepStartAt(int64_t micros, ClockSteps steps);
+
 // The date days after date (days may be negative).
 CalendarDate AddDays(CalendarDate date, int64_t days);

@@ -1,5 +1,6 @@
 #include "platform/real_clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -34,7 +35,13 @@ int64_t RealClock::Micros() const {
   return anchorMicros_ + (SteadyMicros() - anchorSteady_);
 }
 
-TimeOfDay RealClock::Now() { return ReadingAt(Micros() % kMicrosPerDay, steps_); }
+TimeOfDay RealClock::Now() {
+  const int64_t micros = Micros();
+  Reached(SteadyMicros() - (micros - StepStartAt(micros, steps_)));
+  return ReadingAt(micros % kMicrosPerDay, steps_);
+}
+
+int64_t RealClock::LogicalMicros() const { return std::max(logical_, SteadyMicros() - kLogicalLagMicros); }
 
 CalendarDate RealClock::Today() {
   if (followsWallClock_) return ReadLocal().date;
@@ -48,8 +55,9 @@ int64_t RealClock::BootMicros() {
 }
 
 void RealClock::Delay(unsigned ms) {
-  const int64_t deadline = SteadyMicros() + int64_t{ms} * 1000;
+  const int64_t deadline = LogicalMicros() + int64_t{ms} * 1000;
   while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);
+  Reached(deadline);
 }
 
 int64_t RealClock::MicrosToNextStep() {
@@ -60,4 +68,5 @@ int64_t RealClock::MicrosToNextStep() {
 void RealClock::WaitNextStep() {
   const int64_t deadline = SteadyMicros() + MicrosToNextStep();
   while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);
+  Reached(deadline);
 }

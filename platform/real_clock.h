@@ -24,9 +24,21 @@ class RealClock : public Clock {
   int64_t MicrosToNextStep() override;
   void WaitNextStep() override;
 
+  // The instant the program's logic is at, on the steady clock: the end of
+  // the last delay or step wait, or the start of the clock step last read,
+  // whichever is later, but never more than kLogicalLagMicros ago. Tones are
+  // stamped with it, and delays count from it, so that a program that runs a
+  // little late still keeps its rhythm.
+  int64_t LogicalMicros() const;
+  static constexpr int64_t kLogicalLagMicros = 100'000;
+
  private:
   // Microseconds since the local midnight of the start date (runs past a day).
   int64_t Micros() const;
+
+  void Reached(int64_t steady) {
+    if (steady > logical_) logical_ = steady;
+  }
 
   TtySession& session_;
   ClockSteps steps_;
@@ -34,4 +46,5 @@ class RealClock : public Clock {
   int64_t anchorSteady_;   // the steady clock at start
   int64_t anchorMicros_;   // local time of day at start, microseconds
   CalendarDate anchorDate_;
+  int64_t logical_ = 0;  // steady clock
 };

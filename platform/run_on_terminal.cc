@@ -35,7 +35,11 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
   try {
     TtyKeyboard keys(session);
     RealClock clock(session, options.clockSteps, options.followsWallClock);
-    std::unique_ptr<PlatformSpeaker> speaker = OpenSpeaker(session, options.needsSpeaker);
+    std::unique_ptr<PlatformSpeaker> speaker;
+    if (options.speaker)
+      speaker = options.speaker(session, [&clock] { return clock.LogicalMicros(); });
+    else
+      speaker = std::make_unique<BellSpeaker>(session);
     session.beforeStop = [&] { speaker->Hold(true); };
     session.afterContinue = [&] { speaker->Hold(false); };
     Console con(session, keys, clock, *speaker);

@@ -3,20 +3,30 @@
 // on every way out.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/clock_steps.h"
 #include "platform/console.h"
+#include "platform/tty_speaker.h"
+
+// Makes the speaker of a program that plays tones. stamp gives the instant the
+// program's logic is at (the clock's step or delay, on the steady clock), for
+// the tone changes.
+using SpeakerMaker = std::unique_ptr<PlatformSpeaker> (*)(TtySession& session, std::function<int64_t()> stamp);
 
 struct TerminalProgramOptions {
   ClockSteps clockSteps = ClockSteps::Hundredths;
   // Reads the local time and date afresh at each reading, for a program that
   // shows them, rather than from the steady clock anchored at start.
   bool followsWallClock = false;
-  // Opens a real speaker (PC speaker or sound card) at the start, so that the
-  // first tone is on time; without it tones only ring the terminal's bell.
-  bool needsSpeaker = false;
+  // The real speaker (PC speaker or sound card), for a program that plays
+  // tones; without it tones only ring the terminal's bell, and no sound
+  // library is linked.
+  SpeakerMaker speaker = nullptr;
 };
 
 // The program gets the console and its command-line parameters (argv[1] on,

@@ -6,4 +6,6 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void ToneOn(unsigned hertz) = 0;
   virtual void ToneOff() = 0;
+  // Tones will come soon: a speaker that needs time to start gets it now.
+  virtual void Prepare() {}
 };

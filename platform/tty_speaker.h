@@ -1,8 +1,7 @@
-// The real speakers, tried in this order: the PC speaker of a Linux virtual
-// console, the sound card through ALSA, and the terminal's bell at each tone's start.
+// The speakers every terminal program has: the interface of the real ones, and
+// the terminal's bell at each tone's start, for a program that sounds no tone
+// of its own.
 #pragma once
-
-#include <memory>
 
 #include "platform/speaker.h"
 #include "platform/tty_session.h"
@@ -13,11 +12,7 @@ class PlatformSpeaker : public Speaker {
   virtual void Hold(bool quiet) = 0;
 };
 
-// The best speaker there is; with wanted false (a program that never sounds a
-// tone) no device is opened and the bell stands in.
-std::unique_ptr<PlatformSpeaker> OpenSpeaker(TtySession& session, bool wanted);
-
-// The fallback: the terminal's bell once at each tone start.
+// The terminal's bell once at each tone start.
 class BellSpeaker : public PlatformSpeaker {
  public:
   explicit BellSpeaker(TtySession& session) : session_(session) {}

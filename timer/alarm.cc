@@ -107,6 +107,7 @@ bool EscPressed(Console& con) { return KeyPressed(con) && ReadKey(con) == kKeyEs
 
 AlarmEnd SoundAlarm(Console& con, int selection) {
   const uint32_t limit = selection == 2 ? 100000 : 200;
+  con.speaker.Prepare();
   ShowBigTime(con.screen, 0, 0, 0, kColourAlarm);
   AlarmEnd end = AlarmEnd::Esc;
   switch (selection) {

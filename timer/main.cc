@@ -1,5 +1,6 @@
 // zerotik: a full-screen count-down timer with an alarm at zero.
 #include "platform/run_on_terminal.h"
+#include "platform/sound_speaker.h"
 #include "timer/zerotik.h"
 
 namespace {
@@ -11,6 +12,6 @@ int Zerotik(Console& con, const std::vector<std::string>& args) { return RunZero
 int main(int argc, char** argv) {
   TerminalProgramOptions options;
   options.clockSteps = ClockSteps::PcTicks;  // the alarms' rhythms were made for the PC clock
-  options.needsSpeaker = true;
+  options.speaker = OpenSoundSpeaker;
   return RunOnTerminal(argc, argv, options, Zerotik);
 }

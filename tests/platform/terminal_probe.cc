@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/run_on_terminal.h"
+#include "platform/sound_speaker.h"
 
 namespace {
 
@@ -54,6 +55,6 @@ int Probe(Console& con, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   TerminalProgramOptions options;
-  options.needsSpeaker = std::getenv("PROBE_SPEAKER") != nullptr;
+  if (std::getenv("PROBE_SPEAKER")) options.speaker = OpenSoundSpeaker;
   return RunOnTerminal(argc, argv, options, Probe);
 }

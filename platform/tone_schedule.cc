@@ -1,0 +1,57 @@
+#include "platform/tone_schedule.h"
+
+void ToneSchedule::Start(int64_t now) {
+  anchor_ = now - t_.settle - t_.ahead;
+  next_ = 0;
+  quietFrom_ = 0;
+  running_ = true;
+}
+
+int64_t ToneSchedule::MomentOf(uint64_t sample) const {
+  return anchor_ + static_cast<int64_t>(sample * 1'000'000 / t_.rate);
+}
+
+size_t ToneSchedule::FramesUntil(int64_t micros) const {
+  if (!running_ || micros <= Time()) return 0;
+  // The first sample at or after micros, less the next one to render.
+  const uint64_t end = (static_cast<uint64_t>(micros - anchor_) * t_.rate + 999'999) / 1'000'000;
+  return static_cast<size_t>(end - next_);
+}
+
+void ToneSchedule::Apply(unsigned hertz) {
+  if (hertz == hertz_) return;
+  if (hertz == 0) quietFrom_ = next_;
+  phase_ = 0;  // each tone starts at the top of its wave
+  hertz_ = hertz;
+}
+
+void ToneSchedule::Render(int16_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i, ++next_) {
+    const int64_t at = MomentOf(next_);
+    while (!pending_.empty() && pending_.front().at <= at) {
+      Apply(pending_.front().hertz);
+      pending_.pop_front();
+    }
+    if (hertz_ == 0) {
+      out[i] = 0;
+      continue;
+    }
+    // The phase accumulator: exactly `hertz` periods in every `rate` samples.
+    out[i] = phase_ < t_.rate / 2 ? t_.amplitude : static_cast<int16_t>(-t_.amplitude);
+    phase_ = (phase_ + hertz_) % t_.rate;
+  }
+}
+
+void ToneSchedule::SkipTo(int64_t now) {
+  const int64_t from = now - t_.settle - t_.ahead;
+  if (!running_ || from <= Time()) return;
+  while (!pending_.empty() && pending_.front().at <= from) {
+    Apply(pending_.front().hertz);
+    pending_.pop_front();
+  }
+  next_ += FramesUntil(from);
+}
+
+bool ToneSchedule::Quiet() const {
+  return hertz_ == 0 && pending_.empty() && next_ - quietFrom_ >= Frames(t_.idle);
+}

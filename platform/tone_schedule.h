@@ -1,0 +1,86 @@
+// The sound card's side of the speaker as plain data: timed tone changes
+// turned into a square wave, sample by sample, and the pacing of the thread
+// that feeds the device. No clock and no device here: the caller passes the
+// time, so tests run it on virtual time.
+//
+// A change stamped `at` (microseconds on the steady clock) lands on the first
+// sample whose moment is at or after it, so changes keep their exact distances
+// from each other. Each wake-up renders every sample up to now - settle; the
+// device then holds `ahead` of audio, so a change sounds settle + ahead after
+// its stamp, and a wake-up may come up to `ahead` late without a dropout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+// A change of the tone (0: off) at a moment of the steady clock, in microseconds.
+struct ToneChange {
+  int64_t at;
+  unsigned hertz;
+};
+
+struct ToneTiming {
+  unsigned rate = 48'000;     // samples a second, mono
+  int16_t amplitude = 6000;
+  int64_t period = 20'000;    // between two wake-ups of the feeding thread
+  int64_t ahead = 40'000;     // audio the device holds after a wake-up
+  int64_t settle = 5'000;     // how late a change may be posted and still land on its sample
+  int64_t idle = 250'000;     // silence after which the device is let go (longer than any pause in a melody)
+  int64_t tail = 5'000;       // silence written after the last change before the device stops
+
+  // Between a change's stamp and its sound.
+  int64_t Latency() const { return settle + ahead; }
+};
+
+class ToneSchedule {
+ public:
+  explicit ToneSchedule(const ToneTiming& timing = {}) : t_(timing) {}
+
+  // A run of the device starts at now: its first samples are the `ahead` of
+  // silence (or of the tone that sounds) before now - settle.
+  void Start(int64_t now);
+  bool Running() const { return running_; }
+  // The device was let go.
+  void Stop() { running_ = false; }
+
+  // Changes in the order of their stamps; one stamped before the samples
+  // already rendered lands on the next sample.
+  void Post(const ToneChange& change) { pending_.push_back(change); }
+
+  // Samples due at now: those up to now - settle not rendered yet.
+  size_t Due(int64_t now) const { return FramesUntil(now - t_.settle); }
+  // Samples from the next one to render up to the moment `micros`.
+  size_t FramesUntil(int64_t micros) const;
+  // Renders the next n samples.
+  void Render(int16_t* out, size_t n);
+
+  // The samples already in the device have run out: a wake-up came later than
+  // `ahead` allows (the machine was busy, or the process stopped).
+  bool Behind(int64_t now) const { return running_ && Due(now) > Frames(t_.ahead + t_.period); }
+  // Skips what is past, so that the device holds `ahead` again after this
+  // wake-up; changes in the skipped part still take effect.
+  void SkipTo(int64_t now);
+
+  // Silent for `idle`, with nothing to come: the device may go.
+  bool Quiet() const;
+  bool Sounding() const { return hertz_ != 0; }
+
+  // The moment of the next sample to render.
+  int64_t Time() const { return MomentOf(next_); }
+  const ToneTiming& Timing() const { return t_; }
+
+ private:
+  int64_t MomentOf(uint64_t sample) const;
+  size_t Frames(int64_t micros) const { return static_cast<size_t>(micros * t_.rate / 1'000'000); }
+  void Apply(unsigned hertz);
+
+  ToneTiming t_;
+  bool running_ = false;
+  int64_t anchor_ = 0;     // the moment of sample 0 of this run
+  uint64_t next_ = 0;      // the next sample to render
+  std::deque<ToneChange> pending_;
+  unsigned hertz_ = 0;
+  uint64_t phase_ = 0;     // in the wave's period: `rate` units a period
+  uint64_t quietFrom_ = 0; // the sample at which the present silence began
+};
