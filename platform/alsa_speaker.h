@@ -28,7 +28,7 @@ class AlsaSpeaker : public PlatformSpeaker {
  public:
   static constexpr unsigned kRate = ToneTiming{}.rate;
   static constexpr int64_t kIdleMicros = ToneTiming{}.idle;
-  static constexpr int64_t kStallMicros = 200'000;
+  static constexpr int64_t kStallMicros = 150'000;
   // The thread's name, for those who count its wake-ups.
   static constexpr const char* kThreadName = "speaker";
 

@@ -3,7 +3,7 @@
 void ToneSchedule::Start(int64_t now) {
   anchor_ = now - t_.settle - t_.ahead;
   next_ = 0;
-  quietFrom_ = 0;
+  quietFrom_ = Frames(t_.ahead);  // the silence before the start is no pause
   running_ = true;
 }
 

@@ -55,9 +55,10 @@ class ToneSchedule {
   // Renders the next n samples.
   void Render(int16_t* out, size_t n);
 
-  // The samples already in the device have run out: a wake-up came later than
-  // `ahead` allows (the machine was busy, or the process stopped).
-  bool Behind(int64_t now) const { return running_ && Due(now) > Frames(t_.ahead + t_.period); }
+  // The samples already in the device have run out: more than `ahead` is due,
+  // so the wake-up came later than the device's store allows (the machine was
+  // busy, or the process stopped).
+  bool Behind(int64_t now) const { return running_ && Due(now) > Frames(t_.ahead); }
   // Skips what is past, so that the device holds `ahead` again after this
   // wake-up; changes in the skipped part still take effect.
   void SkipTo(int64_t now);

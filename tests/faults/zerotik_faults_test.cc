@@ -3,9 +3,14 @@
 // lasts (alarm 2), with its sound captured to a file, and says how it must
 // end and what it leaves on the terminal. Afterwards the user's screen, mode
 // and colours are back, the tone is off and nothing is left running.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -103,15 +108,10 @@ bool Silent(const std::vector<int16_t>& samples) {
   return true;
 }
 
-class ZerotikFaults : public testing::TestWithParam<Row> {
+// zerotik started from a shell that wrote two lines first, its display read
+// back, and what it leaves on the terminal.
+class ZerotikRun {
  protected:
-  void SetUp() override {
-    const Row& row = GetParam();
-    utf8_ = row.fault != Fault::kLocaleC;
-    options_.utf8 = utf8_;
-    options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
-  }
-
   BigTimeReading Display() const { return ReadBigTime(AsTextScreen(p_->Screen(), utf8_)); }
 
   // Until the display reads as pattern (a regular expression) in colour.
@@ -123,8 +123,46 @@ class ZerotikFaults : public testing::TestWithParam<Row> {
     }, 30'000);
   }
 
+  void Start(const std::string& args, const std::string& redirection = "") {
+    const std::string command = "printf 'hello\\nworld'; exec " + kZerotik + " " + args + redirection;
+    p_ = std::make_unique<PtyProgram>("/bin/sh", std::vector<std::string>{"-c", command}, options_);
+  }
+
+  void ExpectAfter(After after, bool shellWrote) {
+    const EmulatedTerminal& t = p_->Screen();
+    if (after == After::kUserScreen) {
+      EXPECT_FALSE(t.OnAlternateScreen());
+      EXPECT_EQ(t.RowText(1), "hello");
+      EXPECT_EQ(t.RowText(2), "world");
+      EXPECT_EQ(t.RowText(3), shellWrote ? "$ fg" : "");
+      EXPECT_EQ(t.CursorX(), shellWrote ? 1 : 6);
+      EXPECT_EQ(t.CursorY(), shellWrote ? 4 : 2);
+    }
+    if (after == After::kFinalDisplay) {
+      EXPECT_FALSE(t.OnAlternateScreen());
+      EXPECT_EQ(Display(), (BigTimeReading{"00:00:00", kLightGreen}));
+      EXPECT_EQ(t.RowText(1), "") << "the final display on a clear screen";
+      EXPECT_EQ(t.CursorX(), 1);
+      EXPECT_EQ(t.CursorY(), 17) << "below the display";
+    }
+  }
+
+  bool utf8_ = true;
+  PtyOptions options_;
+  std::unique_ptr<PtyProgram> p_;
+};
+
+class ZerotikFaults : public ZerotikRun, public testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    const Row& row = GetParam();
+    utf8_ = row.fault != Fault::kLocaleC;
+    options_.utf8 = utf8_;
+    options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
+  }
+
   // Until the captured sound ends in the tone, so that a fault comes while it
-  // sounds (the file lags by the device's buffer, 20 ms of a 165 ms beep).
+  // sounds (the file lags by the device's buffer: 60 ms of a 165 ms beep).
   bool WaitForTone() {
     for (int waited = 0; waited < 30'000; waited += 5) {
       const std::vector<int16_t> tail = TailSamples(capture_.FilePath(), kFourMs);
@@ -132,11 +170,6 @@ class ZerotikFaults : public testing::TestWithParam<Row> {
       p_->Pump(5);
     }
     return false;
-  }
-
-  void Start(const std::string& args, const std::string& redirection = "") {
-    const std::string command = "printf 'hello\\nworld'; exec " + kZerotik + " " + args + redirection;
-    p_ = std::make_unique<PtyProgram>("/bin/sh", std::vector<std::string>{"-c", command}, options_);
   }
 
   // The program at the row's phase; false (with a failure) if it never got there.
@@ -201,29 +234,7 @@ class ZerotikFaults : public testing::TestWithParam<Row> {
     }
   }
 
-  void ExpectAfter(After after, bool shellWrote) {
-    const EmulatedTerminal& t = p_->Screen();
-    if (after == After::kUserScreen) {
-      EXPECT_FALSE(t.OnAlternateScreen());
-      EXPECT_EQ(t.RowText(1), "hello");
-      EXPECT_EQ(t.RowText(2), "world");
-      EXPECT_EQ(t.RowText(3), shellWrote ? "$ fg" : "");
-      EXPECT_EQ(t.CursorX(), shellWrote ? 1 : 6);
-      EXPECT_EQ(t.CursorY(), shellWrote ? 4 : 2);
-    }
-    if (after == After::kFinalDisplay) {
-      EXPECT_FALSE(t.OnAlternateScreen());
-      EXPECT_EQ(Display(), (BigTimeReading{"00:00:00", kLightGreen}));
-      EXPECT_EQ(t.RowText(1), "") << "the final display on a clear screen";
-      EXPECT_EQ(t.CursorX(), 1);
-      EXPECT_EQ(t.CursorY(), 17) << "below the display";
-    }
-  }
-
   AudioCapture capture_;
-  bool utf8_ = true;
-  PtyOptions options_;
-  std::unique_ptr<PtyProgram> p_;
 };
 
 TEST_P(ZerotikFaults, Row) {
@@ -268,5 +279,145 @@ TEST_P(ZerotikFaults, Row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZerotikFaults, testing::ValuesIn(kRows), FaultRowName());
+
+// Sound devices that go nowhere or stall, as ALSA's "default": the alarm
+// goes on with the terminal's bell at each tone start, in its rhythm, and Esc
+// or a signal ends the program at once with the terminal given back. In a
+// remote session the bell rings beside a working sound card.
+enum class SoundDevice {
+  kFifoNeverRead,  // the file plugin into a FIFO whose reader never reads
+  kFifoNoReader,   // into a FIFO nobody opened for reading: the opening blocks
+  kDevFull,        // into /dev/full: every write fails
+  kNullPlugin,     // plays to nobody
+  kRemote,         // a working device, over ssh
+};
+
+struct SoundRow {
+  SoundDevice device;
+  Fault ending;  // kTerminate: SIGTERM during the alarm; otherwise Esc
+};
+
+const SoundRow kSoundRows[] = {
+    {SoundDevice::kFifoNeverRead, Fault::kLocaleUtf8}, {SoundDevice::kFifoNeverRead, Fault::kTerminate},
+    {SoundDevice::kFifoNoReader, Fault::kLocaleUtf8},  {SoundDevice::kFifoNoReader, Fault::kTerminate},
+    {SoundDevice::kDevFull, Fault::kLocaleUtf8},       {SoundDevice::kDevFull, Fault::kTerminate},
+    {SoundDevice::kNullPlugin, Fault::kLocaleUtf8},    {SoundDevice::kNullPlugin, Fault::kInterrupt},
+    {SoundDevice::kRemote, Fault::kLocaleUtf8},        {SoundDevice::kRemote, Fault::kHangUpSignal},
+};
+
+std::string SoundRowName(const SoundRow& row) {
+  const char* names[] = {"FifoNeverRead", "FifoNoReader", "DevFull", "NullPlugin", "Remote"};
+  return std::string(names[static_cast<int>(row.device)]) +
+         (row.ending == Fault::kLocaleUtf8 ? "EndedByEsc" : "EndedBy" + FaultName(row.ending));
+}
+
+void PrintTo(const SoundRow& row, std::ostream* os) { *os << SoundRowName(row); }
+
+double MillisSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+class ZerotikSound : public ZerotikRun, public testing::TestWithParam<SoundRow> {
+ protected:
+  void SetUp() override {
+    const std::string fifo = dir_.Path() + "/fifo", config = dir_.Path() + "/asound.conf";
+    auto fileInto = [](const std::string& path) {
+      return "pcm.!default { type plug slave.pcm { type file slave.pcm { type null } file \"" + path +
+             "\" format \"raw\" } }\n";
+    };
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    switch (GetParam().device) {
+      case SoundDevice::kFifoNeverRead:
+        reader_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader_, 0);
+        std::ofstream(config) << fileInto(fifo);
+        break;
+      case SoundDevice::kFifoNoReader: std::ofstream(config) << fileInto(fifo); break;
+      case SoundDevice::kDevFull: std::ofstream(config) << fileInto("/dev/full"); break;
+      case SoundDevice::kNullPlugin: std::ofstream(config) << "pcm.!default { type null }\n"; break;
+      case SoundDevice::kRemote: break;
+    }
+    options_.env = {"ALSA_CONFIG_PATH=" + (GetParam().device == SoundDevice::kRemote ? capture_.ConfigPath() : config)};
+    if (GetParam().device == SoundDevice::kRemote) options_.env.push_back("SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22");
+  }
+  void TearDown() override {
+    if (reader_ >= 0) close(reader_);
+  }
+
+  ScratchDir dir_;
+  AudioCapture capture_;
+  int reader_ = -1;
+};
+
+TEST_P(ZerotikSound, Row) {
+  const SoundRow& row = GetParam();
+  Start("/m2 0 1");
+  ASSERT_TRUE(WaitForDisplay("00:00:0[01]", kYellow)) << p_->Screen().ScreenText();
+  ASSERT_TRUE(WaitForDisplay("00:00:00", kLightRed)) << "the count-down kept going";
+
+  // Alarm 2 starts a beep every five clock steps (275 ms). Each bell's time, until six have rung.
+  std::vector<double> bells;
+  const auto alarm = std::chrono::steady_clock::now();
+  for (int seen = p_->Screen().Bells(); bells.size() < 6 && MillisSince(alarm) < 10'000;) {
+    p_->Pump(2);
+    for (; seen < p_->Screen().Bells(); ++seen) bells.push_back(MillisSince(alarm));
+  }
+  ASSERT_EQ(bells.size(), 6u) << "the bell rang " << bells.size() << " times in 10 s";
+  // The first tone comes four clock steps (220 ms) into the alarm. A device
+  // that fails as it opens or at its first writes rings from that tone on;
+  // the FIFO that is never read takes 0.7 s of sound before its pipe is full.
+  EXPECT_LT(bells.front(), row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
+  for (size_t i = 1; i < bells.size(); ++i)
+    EXPECT_NEAR(bells[i] - bells[i - 1], 274.6, 80) << "between bells " << i << " and " << i + 1;
+
+  const auto asked = std::chrono::steady_clock::now();
+  if (row.ending == Fault::kLocaleUtf8)
+    p_->Write("\x1B");
+  else
+    Provoke(*p_, row.ending);
+  const ProgramEnd end = p_->WaitExit(5'000);
+  // A generous bound for loaded test machines; the benchmark measures the real figure.
+  EXPECT_LT(MillisSince(asked), 1'000) << "the time to end";
+  const Ending expected = row.ending == Fault::kLocaleUtf8   ? kExitZero
+                          : row.ending == Fault::kInterrupt ? DiesOf(SIGINT)
+                          : row.ending == Fault::kTerminate ? DiesOf(SIGTERM)
+                                                            : DiesOf(SIGHUP);
+  EXPECT_TRUE(EndedAs(end, expected));
+  EXPECT_TRUE(NothingLeftRunning(p_->Pid()));
+  EXPECT_TRUE(TerminalGivenBack(*p_));
+  ExpectAfter(row.ending == Fault::kLocaleUtf8 ? After::kFinalDisplay : After::kUserScreen, false);
+
+  if (row.device == SoundDevice::kRemote) {
+    const std::vector<int16_t> sound = capture_.Samples();
+    EXPECT_GE(FindSegment(sound, 0, sound.size(), 400).hertz, 399) << "the sound card plays too";
+    ASSERT_GE(sound.size(), kFourMs);
+    EXPECT_TRUE(Silent(std::vector<int16_t>(sound.end() - kFourMs, sound.end()))) << "the tone is off at the end";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZerotikSound, testing::ValuesIn(kSoundRows),
+                         [](const testing::TestParamInfo<SoundRow>& info) { return SoundRowName(info.param); });
+
+// Help and a count-down ended by Esc never open the sound device: no thread
+// for it, and the file the device would write is never made.
+TEST(ZerotikSoundDevice, OpenedOnlyForTheAlarm) {
+  AudioCapture capture;
+  PtyOptions options;
+  options.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath()};
+  {
+    PtyProgram help(kZerotik, {"/?"}, options);
+    EXPECT_TRUE(help.WaitExit().exited);
+  }
+  PtyProgram p(kZerotik, {"0", "30"}, options);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.OnAlternateScreen(); }));
+  p.Pump(1'200);
+  size_t threads = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(p.Pid()) + "/task"))
+    ++threads;
+  EXPECT_EQ(threads, 1u) << "threads while counting down";
+  p.Write("\x1B");
+  EXPECT_TRUE(p.WaitExit().exited);
+  EXPECT_FALSE(std::filesystem::exists(capture.FilePath())) << "the device was opened";
+}
 
 }  // namespace

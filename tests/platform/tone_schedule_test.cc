@@ -1,0 +1,186 @@
+// The sound card's schedule on virtual time: a driver wakes it as the
+// speaker's thread does (once a period while it plays, never while it is let
+// go) and keeps every sample it renders, so each edge can be checked against
+// the sample its stamp asks for.
+#include "platform/tone_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const ToneTiming kTiming;
+constexpr double kSamplesPerMicro = 48'000 / 1e6;
+
+struct Driver {
+  ToneSchedule schedule{kTiming};
+  std::vector<int16_t> samples;  // of all runs, one after the other
+  std::vector<size_t> runStarts;
+  int64_t wakeAt = 0;
+  int wakeUps = 0;
+
+  // A change posted at virtual time `posted`: it wakes a thread that sleeps.
+  void Post(ToneChange c, int64_t posted) {
+    RunUntil(posted);
+    schedule.Post(c);
+    if (!schedule.Running()) Wake(posted, true);
+  }
+  // The thread's wake-ups until `until`.
+  void RunUntil(int64_t until) {
+    while (schedule.Running() && wakeAt <= until) Wake(wakeAt, false);
+  }
+  // One wake-up, as the thread does it; `stallMicros` delays the next one.
+  void Wake(int64_t now, bool start, int64_t stallMicros = 0) {
+    ++wakeUps;
+    if (start) {
+      schedule.Start(now);
+      runStarts.push_back(samples.size());
+      wakeAt = now;
+    } else if (schedule.Behind(now)) {
+      schedule.SkipTo(now);
+    }
+    const size_t n = schedule.Due(now), from = samples.size();
+    samples.resize(from + n);
+    schedule.Render(samples.data() + from, n);
+    if (schedule.Quiet()) schedule.Stop();
+    wakeAt += kTiming.period + stallMicros;
+    if (wakeAt <= now) wakeAt = now + kTiming.period;
+  }
+};
+
+// The first sample of the wave's state `on` at or after `from`.
+size_t EdgeAfter(const std::vector<int16_t>& s, size_t from, bool on) {
+  while (from < s.size() && (s[from] != 0) != on) ++from;
+  return from;
+}
+
+// Alarm 1's rhythm on the PC clock: 40 beeps of three clock steps, two off;
+// each edge lands exactly on the sample of its stamp, relative to the first,
+// the first sounds the latency after its stamp, and the thread wakes once a
+// period, 50 times a second, never more.
+TEST(ToneSchedule, AlarmRhythmOnExactSamples) {
+  Driver d;
+  constexpr int64_t kTick = 54'925;  // 65536 / 1193182 s
+  const int64_t start = 1'000'000;
+  d.Wake(start, true);  // the device prepared when the alarm begins
+  std::vector<ToneChange> plan;
+  for (int beep = 0; beep < 40; ++beep) {
+    const int64_t on = start + (4 + 5 * beep) * kTick;
+    plan.push_back({on, 400});
+    plan.push_back({on + (beep == 39 ? 1 : 3) * kTick, 0});
+  }
+  for (const ToneChange& c : plan) d.Post(c, c.at + 1'000);  // each posted 1 ms after its moment
+  d.RunUntil(plan.back().at + 100'000);
+  const int64_t anchor = start - kTiming.Latency();
+  size_t at = 0;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const bool on = plan[i].hertz != 0;
+    at = EdgeAfter(d.samples, at, on);
+    const double wanted = static_cast<double>(plan[i].at - anchor) * kSamplesPerMicro;
+    EXPECT_NEAR(static_cast<double>(at), wanted, 1.0) << "edge " << i;
+  }
+  const double seconds = static_cast<double>(plan.back().at + 100'000 - start) / 1e6;
+  EXPECT_LE(d.wakeUps / seconds, 51) << "wake-ups a second";
+  EXPECT_EQ(d.runStarts.size(), 1u) << "no pause of alarm 1 lets the device go";
+}
+
+// A 400 Hz square wave has exactly 120 samples a period, and each tone starts
+// at the top of its wave.
+TEST(ToneSchedule, SquareWave) {
+  Driver d;
+  d.Wake(0, true);
+  d.Post({100'000, 400}, 100'000);
+  d.Post({200'000, 1000}, 200'000);
+  d.RunUntil(300'000);
+  const size_t first = EdgeAfter(d.samples, 0, true);
+  for (size_t i = 0; i < 60; ++i) EXPECT_EQ(d.samples[first + i], kTiming.amplitude) << i;
+  for (size_t i = 60; i < 120; ++i) EXPECT_EQ(d.samples[first + i], -kTiming.amplitude) << i;
+  EXPECT_EQ(d.samples[first + 120], kTiming.amplitude);
+  const size_t second = first + static_cast<size_t>(100'000 * kSamplesPerMicro);
+  EXPECT_EQ(d.samples[second - 1], -kTiming.amplitude) << "400 Hz ends its last period";
+  for (size_t i = 0; i < 24; ++i) EXPECT_EQ(d.samples[second + i], kTiming.amplitude) << "1000 Hz from its top";
+}
+
+// How late a change may come: within `settle` of its stamp it lands on its
+// own sample; later than that, on the first sample not yet rendered.
+TEST(ToneSchedule, LateChanges) {
+  struct Case {
+    const char* label;
+    int64_t lateBy;
+    bool exact;
+  };
+  const Case cases[] = {{"on time", 0, true}, {"within settle", kTiming.settle - 1, true}, {"after its samples", 30'000, false}};
+  for (const Case& c : cases) {
+    Driver d;
+    d.Wake(0, true);
+    const int64_t stamp = 203'000;
+    d.Post({stamp, 440}, stamp + c.lateBy);
+    d.RunUntil(400'000);
+    const size_t edge = EdgeAfter(d.samples, 0, true);
+    const double wanted = static_cast<double>(stamp + kTiming.Latency()) * kSamplesPerMicro;
+    if (c.exact) {
+      EXPECT_NEAR(static_cast<double>(edge), wanted, 1.0) << c.label;
+    } else {
+      EXPECT_GT(static_cast<double>(edge), wanted + 1) << c.label;
+      EXPECT_LE(static_cast<double>(edge), wanted + (c.lateBy + kTiming.period) * kSamplesPerMicro) << c.label;
+    }
+  }
+}
+
+// After `idle` of silence the device is let go, and the thread sleeps through
+// a pause of any length: one wake-up at the next tone, which starts a new run
+// with the latency's silence before it.
+TEST(ToneSchedule, IdleWhileSilent) {
+  Driver d;
+  d.Post({0, 440}, 0);
+  d.Post({200'000, 0}, 200'000);
+  d.RunUntil(1'000'000);
+  ASSERT_FALSE(d.schedule.Running());
+  const size_t firstRun = d.samples.size();
+  const size_t toneEnd = EdgeAfter(d.samples, EdgeAfter(d.samples, 0, true), false);
+  const double silentMs = static_cast<double>(firstRun - toneEnd) / kSamplesPerMicro / 1000;
+  EXPECT_GE(silentMs, kTiming.idle / 1000.0);
+  EXPECT_LE(silentMs, (kTiming.idle + kTiming.period) / 1000.0 + 0.1);
+  const int wakeUps = d.wakeUps;
+  d.Post({10'000'000, 659}, 10'000'000);  // ten seconds later
+  EXPECT_EQ(d.wakeUps, wakeUps + 1) << "the silence cost no wake-up";
+  d.RunUntil(10'100'000);
+  ASSERT_EQ(d.runStarts.size(), 2u);
+  EXPECT_EQ(EdgeAfter(d.samples, firstRun, true) - firstRun,
+            static_cast<size_t>(kTiming.Latency() * kSamplesPerMicro));
+  // A pending change keeps the device: a pause shorter than `idle` is played out.
+  Driver e;
+  e.Post({0, 440}, 0);
+  e.Post({100'000, 0}, 100'000);
+  e.Post({300'000, 440}, 300'000);
+  e.RunUntil(400'000);
+  EXPECT_EQ(e.runStarts.size(), 1u);
+}
+
+// A wake-up later than the device's store allows: what is past is skipped, so
+// the latency stays; a change in the skipped part still takes effect.
+TEST(ToneSchedule, StallSkipsThePast) {
+  Driver d;
+  d.Wake(0, true);
+  d.Post({100'000, 440}, 100'000);
+  d.RunUntil(100'000);
+  const int64_t now = d.wakeAt;
+  d.Post({now + 10'000, 0}, now + 10'000);
+  d.Post({now + 50'000, 659}, now + 50'000);
+  const int64_t last = d.wakeAt - kTiming.period;  // the last wake-up
+  EXPECT_FALSE(d.schedule.Behind(last + kTiming.ahead)) << "the device still holds a sample";
+  EXPECT_TRUE(d.schedule.Behind(last + kTiming.ahead + 1'000)) << "the device ran dry";
+  const int64_t late = last + 200'000;  // the thread did not run for 200 ms
+  ASSERT_TRUE(d.schedule.Behind(late));
+  const size_t before = d.samples.size();
+  d.Wake(late, false);
+  // Rendered up to now - settle again, the device holds `ahead`.
+  EXPECT_EQ(d.schedule.Due(late), 0u);
+  EXPECT_NEAR(static_cast<double>(d.samples.size() - before), kTiming.ahead * kSamplesPerMicro, 1.0);
+  EXPECT_TRUE(d.schedule.Sounding()) << "the 659 Hz tone of the skipped part sounds";
+  EXPECT_NE(d.samples.back(), 0);
+}
+
+}  // namespace
