@@ -24,33 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# ALSA's default device as a plug into a file of 16-bit mono samples at
-# 48 kHz, with a null device behind it: nothing is played, nothing blocks.
-rate=48000
-cat >"$work/asound.conf" <<EOF
-pcm.sink { type null }
-pcm.capture { type file slave.pcm "sink" file "$work/audio.raw" format "raw" }
-pcm.!default { type plug slave { pcm "capture" format S16_LE rate $rate channels 1 } }
-EOF
-
-# Starts zerotik with the given arguments in a fresh tmux session and prints its pid.
-start() {
-  tmux -S "$sock" kill-server 2>/dev/null
-  tmux -S "$sock" new-session -d -x 80 -y 25 \
-    "exec env ALSA_CONFIG_PATH=$work/asound.conf TERM=xterm-256color $*"
-  sleep 0.2
-  tmux -S "$sock" display-message -p '#{pane_pid}'
-}
-
-# Waits up to $2 seconds for process $1 to end.
-wait_end() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$root/bench/zerotik_session.bash"
+sound_into "$work/audio.raw"
 
 # CPU time in nanoseconds: of all the process's threads (the sound thread
 # too), and of the main thread alone (the program's own logic and drawing).

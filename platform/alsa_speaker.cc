@@ -10,6 +10,7 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ enum class DeviceState { kOpening, kReady, kFailed };
 // held around a call into ALSA, so the program's thread never waits on the device.
 struct AlsaShared {
   std::mutex mutex;
-  std::condition_variable wake;      // to the thread: changes, a flush, closing
+  std::condition_variable wake;      // to the idle thread: a change, a start, closing
   std::condition_variable progress;  // from the thread: opened, flushed, finished
   std::deque<ToneChange> changes;    // posted, not yet taken by the thread
   bool runWanted = false;            // start the device even with no change
@@ -37,12 +38,14 @@ struct AlsaShared {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // libasound would print its complaints on the program's screen.
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
-Clock::time_point TimePoint(int64_t micros) { return Clock::time_point(std::chrono::microseconds(micros)); }
+void SleepUntil(int64_t micros) {
+  const timespec ts{static_cast<time_t>(micros / 1'000'000), static_cast<long>(micros % 1'000'000 * 1000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
 
 // A call into ALSA, marked so that the program's thread sees one that does not come back.
 template <typename Call>
@@ -115,7 +118,9 @@ void AskForRealTime() {
 
 class Feeder {
  public:
-  Feeder(std::shared_ptr<AlsaShared> shared, snd_pcm_t* pcm) : s_(std::move(shared)), pcm_(pcm) {}
+  Feeder(std::shared_ptr<AlsaShared> shared, snd_pcm_t* pcm) : s_(std::move(shared)), pcm_(pcm) {
+    backlog_.reserve(schedule_.Timing().rate);  // a second's room: no allocation while playing
+  }
   void Run();
 
  private:
@@ -173,12 +178,13 @@ void Feeder::Run() {
     bool closing = false;
     int64_t flushTo = 0, closeAt = 0;
     uint64_t flushAsked = 0;
+    // While playing, the thread sleeps on the clock alone, so that its
+    // wake-up waits on no other thread; a hold or the end is seen a period later at most.
+    if (schedule_.Running()) SleepUntil(wakeAt);
     {
       std::unique_lock lock(s_->mutex);
       if (!schedule_.Running())
         s_->wake.wait(lock, [&] { return s_->closing || s_->runWanted || !s_->changes.empty(); });
-      else
-        s_->wake.wait_until(lock, TimePoint(wakeAt), [&] { return s_->closing || s_->flushTo != 0; });
       for (const ToneChange& c : s_->changes) schedule_.Post(c);
       s_->changes.clear();
       s_->runWanted = false;

@@ -24,8 +24,11 @@ struct ToneTiming {
   unsigned rate = 48'000;     // samples a second, mono
   int16_t amplitude = 6000;
   int64_t period = 20'000;    // between two wake-ups of the feeding thread
+  // Together under the 60 ms in which a tone must sound after its stamp. The
+  // program's thread may run late by `settle` (it sleeps between tone changes
+  // at ordinary priority), the speaker's thread by `ahead` less a period.
   int64_t ahead = 40'000;     // audio the device holds after a wake-up
-  int64_t settle = 5'000;     // how late a change may be posted and still land on its sample
+  int64_t settle = 15'000;    // how late a change may be posted and still land on its sample
   int64_t idle = 250'000;     // silence after which the device is let go (longer than any pause in a melody)
   int64_t tail = 5'000;       // silence written after the last change before the device stops
 

@@ -69,11 +69,14 @@ void ToneFigures() {
     bool on;
     int64_t asked, out;  // when asked for; when its first sample had reached the file
   };
-  // An idle speaker starts the device with the first tone: the file's first
-  // sample is the moment that tone was asked for.
+  // An idle speaker starts the device with the first tone, the latency's
+  // silence before it: the file's first sample stands that long before the
+  // moment the tone was asked for.
+  speaker->Ready(1'000'000);
   std::vector<Change> changes;
   int64_t origin = 0;
-  auto sampleOf = [&](int64_t micros) { return (micros - origin) * AlsaSpeaker::kRate / 1'000'000; };
+  const int64_t latency = ToneTiming{}.Latency();
+  auto sampleOf = [&](int64_t micros) { return (micros - origin + latency) * AlsaSpeaker::kRate / 1'000'000; };
   for (int i = 0; i < 20; ++i) {
     const bool on = i % 2 == 0;
     const int64_t asked = SteadyMicros();
@@ -115,9 +118,9 @@ void ToneFigures() {
         ++edge;
       worstEdge = std::max(worstEdge, std::abs(static_cast<double>(edge - expected)) * 1000 / AlsaSpeaker::kRate);
     }
-    std::printf("tone %s: in the audio within %.3f ms of the moment asked for; in the file %.1f ms after it (mean), "
-                "%.1f ms (worst), the device's 20 ms buffer included\n",
-                on ? "on " : "off", worstEdge, sumOut / n, worstOut);
+    std::printf("tone %s: in the audio within %.3f ms of the moment asked for (the latency of %lld ms aside); in the file "
+                "%.1f ms after it (mean), %.1f ms (worst), the latency and the file plugin's 60 ms buffer included\n",
+                on ? "on " : "off", worstEdge, static_cast<long long>(latency / 1000), sumOut / n, worstOut);
   }
   double sum = 0, worst = 0;
   for (const double r : restarts) {
@@ -125,7 +128,7 @@ void ToneFigures() {
     worst = std::max(worst, r);
   }
   std::printf("tone on after %lld ms of silence (the device stopped): in the file %.1f ms after it (mean), "
-              "%.1f ms (worst) over %zu restarts (goal about 30 ms)\n",
+              "%.1f ms (worst) over %zu restarts\n",
               static_cast<long long>(AlsaSpeaker::kIdleMicros / 1000 + 150), sum / static_cast<double>(restarts.size()),
               worst, restarts.size());
 }

@@ -111,7 +111,7 @@ TEST(ToneSchedule, LateChanges) {
     int64_t lateBy;
     bool exact;
   };
-  const Case cases[] = {{"on time", 0, true}, {"within settle", kTiming.settle - 1, true}, {"after its samples", 30'000, false}};
+  const Case cases[] = {{"on time", 0, true}, {"within settle", kTiming.settle - 1, true}, {"after its samples", kTiming.settle + kTiming.period + 10'000, false}};
   for (const Case& c : cases) {
     Driver d;
     d.Wake(0, true);

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# zerotik's alarm as a sound card would play it, and what the sound costs:
+#  - the speaker thread's wake-ups a second while alarm 1 plays (goal: at most
+#    60) and during the 10-second pause of alarm 4 (goal: none);
+#  - alarm 1 through ALSA's file plugin into a FIFO, played at the real pace by
+#    audio_pacer (a sound card stand-in that plays silence for samples that
+#    come late), with the machine idle and under
+#    `stress-ng --cpu 16 --io 4 --vm 4`: beeps (designed 40), the worst error
+#    of a tone's or a gap's length (goal: within 1 ms), the worst error of an
+#    edge against the clock-step grid, dropouts (goal: none), and where the
+#    first tone stands against its clock step (goal: it sounds within 60 ms);
+#  - vuosiko's start-up: instructions to its first prompt (callgrind), and
+#    whether it links the sound library.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
+vuosiko="${VUOSIKO:-$root/build/bin/vuosiko}"
+pacer="${AUDIO_PACER:-$root/build/bin/audio_pacer}"
+for tool in "$zerotik" "$vuosiko" "$pacer"; do
+  [ -x "$tool" ] || { echo "no $tool: run make first" >&2; exit 1; }
+done
+
+export LC_ALL=C.UTF-8
+work="$(mktemp -d)"
+sock="$work/tmux.sock"
+stress_pid=""
+cleanup() {
+  [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null
+  tmux -S "$sock" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The speaker's design: changes sound settle + ahead after their stamp, and the
+# device (here the file plugin) keeps one buffer of three 20 ms periods.
+settle_us=15000 ahead_us=40000 kept_samples=2880
+source "$root/bench/zerotik_session.bash"
+
+# The speaker thread of process $1 (waits up to 5 s for it to start).
+speaker_task() {
+  local i task
+  for ((i = 0; i < 500; i++)); do
+    for task in /proc/"$1"/task/*; do
+      [ "$(cat "$task/comm" 2>/dev/null)" = speaker ] && { echo "$task"; return 0; }
+    done
+    sleep 0.01
+  done
+  return 1
+}
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1/status"; }
+
+# The speaker thread's voluntary context switches from $2 to $2 + $3 seconds
+# into the alarm that zerotik $1 plays.
+wake_ups() {
+  local task s0 s1
+  pid="$(start "$zerotik" $1)"
+  task="$(speaker_task "$pid")" || { echo "no speaker thread"; return; }
+  sleep "$2"; s0="$(switches "$task")"; sleep "$3"; s1="$(switches "$task")"
+  echo "$(( s1 - s0 ))"
+  tmux -S "$sock" send-keys Escape
+  wait_end "$pid" 30 || echo "zerotik $1 did not end" >&2
+}
+
+echo "-- the speaker thread's wake-ups (voluntary context switches)"
+sound_into "$work/audio.raw"
+echo "alarm 1 playing: $(( $(wake_ups "0 0" 1 5) / 5 )) a second (goal at most 60)"
+echo "alarm 4's pause (from 3.5 to 11.5 s into the alarm): $(wake_ups "0 0 /m4" 3.5 8) in 8 s (goal none)"
+
+tz="$(date +%z)"
+offset_us=$(( (${tz:0:1}1) * (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) * 1000000 ))
+
+# Alarm 1 played at the real pace; $1 names the run, $2 runs zerotik (a prefix allowed).
+alarm1() {
+  local fifo="$work/fifo" out="$work/played.raw" log="$work/pacer.log"
+  rm -f "$fifo" "$out" "$log"
+  mkfifo "$fifo"
+  sound_into "$fifo"
+  "$pacer" "$fifo" "$out" "$log" &
+  local pacer_pid=$!
+  pid="$(start "$2" 0 0)"
+  wait_end "$pid" 30 || echo "$1: alarm 1 did not end by itself"
+  wait_end "$pacer_pid" 5 || kill "$pacer_pid"
+  od -An -v -t d2 -w2 "$out" | awk -v rate="$rate" -v name="$1" -v logf="$log" \
+      -v settle="$settle_us" -v ahead="$ahead_us" -v kept="$kept_samples" -v offset="$offset_us" '
+    # Edges: a tone starts at its first sound sample and ends after its last
+    # (a pause shorter than a millisecond is none).
+    { s = $1 + 0; i = NR - 1
+      if (s != 0) { if (!on) { on = 1; ons[++n] = i }; last = i }
+      else if (on && i - last > rate / 1000) { on = 0; offs[n] = last + 1 } }
+    END {
+      if (on) offs[n] = last + 1
+      tick = 65536 / 1193182 * rate   # samples a clock step
+      ms = 1000 / rate
+      for (k = 1; k <= n; k++) {
+        plan_on = (k - 1) * 5 * tick; plan_off = plan_on + (k == 40 ? 1 : 3) * tick
+        e = (ons[k] - ons[1] - plan_on) * ms; if (e < 0) e = -e; if (e > edge) edge = e
+        e = (offs[k] - ons[1] - plan_off) * ms; if (e < 0) e = -e; if (e > edge) edge = e
+        e = (offs[k] - ons[k] - (plan_off - plan_on)) * ms; if (e < 0) e = -e; if (e > len) len = e
+        if (k > 1) { e = (ons[k] - offs[k - 1] - 2 * tick) * ms; if (e < 0) e = -e; if (e > len) len = e }
+      }
+      # Where the stream stands on the wall clock: a read that brought the
+      # total to m samples came when the speaker had rendered up to settle
+      # before that moment, m + kept samples in all. The first half second
+      # tells, before anything let the file plugin give up what it keeps.
+      while ((getline line < logf) > 0) {
+        split(line, f, " ")
+        if (f[1] == "dropout") { drops++; dropped += f[3]; continue }
+        step_n = f[3] - total; total = f[3]
+        if (++arrivals > 25 || step_n > 2000) continue
+        o = f[2] - (f[3] + kept) * 1e6 / rate - settle; if (!have || o < origin) { origin = o; have = 1 }
+      }
+      first = origin + ons[1] * 1e6 / rate + offset
+      first -= int(first / 86400e6) * 86400e6                     # local time of day, microseconds
+      step = 65536 / 1193182 * 1e6
+      from_step = (first - int(first / step + 0.5) * step) / 1000  # against the nearest clock step
+      printf "%s: %d beeps (designed 40); lengths of tones and gaps within %.3f ms of design (goal 1); edges within %.3f ms of the clock-step grid; %d dropouts (%.1f ms)\n", name, n, len, edge, drops, dropped * ms
+      printf "%s: the first tone stands %+.2f ms from its clock step in the stream, so it sounds %.1f ms after its planned start (the speaker'"'"'s latency %d ms included; goal under 60)\n", name, from_step, from_step + (settle + ahead) / 1000, (settle + ahead) / 1000
+    }'
+}
+
+echo
+echo "-- alarm 1 at the real pace"
+alarm1 "idle" "$zerotik"
+if command -v stress-ng >/dev/null; then
+  stress-ng --cpu 16 --io 4 --vm 4 --timeout 60s --quiet &
+  stress_pid=$!
+  sleep 2
+  alarm1 "under stress-ng --cpu 16 --io 4 --vm 4" "$zerotik"
+  # As a user without the right to real-time scheduling runs it.
+  if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
+    alarm1 "under load, the speaker at ordinary priority" "setpriv --bounding-set -sys_nice --inh-caps -sys_nice $zerotik"
+  fi
+  kill "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null; stress_pid=""
+else
+  echo "no stress-ng: the run under load is left out"
+fi
+
+echo
+echo "-- vuosiko's start-up"
+if ldd "$vuosiko" | grep -q libasound; then echo "vuosiko links libasound"; else echo "vuosiko links no sound library"; fi
+tmux -S "$sock" kill-server 2>/dev/null
+# Counts to the first prompt, dumped there; then the run is ended. $1: the binary.
+startup() {
+  rm -f "$work"/callgrind.*
+  tmux -S "$sock" kill-server 2>/dev/null
+  tmux -S "$sock" new-session -d -x 80 -y 25 \
+    "exec env TERM=xterm-256color valgrind --tool=callgrind --callgrind-out-file=$work/callgrind.%p $1"
+  local i pid
+  sleep 0.2
+  pid="$(tmux -S "$sock" display-message -p '#{pane_pid}')"
+  for ((i = 0; i < 200; i++)); do
+    tmux -S "$sock" capture-pane -p | grep -q "ANNA" && break
+    sleep 0.1
+  done
+  sleep 0.5
+  callgrind_control -d "$pid" >/dev/null 2>&1
+  sleep 0.5
+  tmux -S "$sock" kill-server 2>/dev/null
+  local dump
+  dump="$(ls "$work"/callgrind.*.1 2>/dev/null | head -1)"
+  if [ -n "$dump" ]; then
+    callgrind_annotate --inclusive=yes "$dump" 2>/dev/null | awk -v name="$2" '
+      /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
+      /:_dl_start \[/ && !dl { gsub(",", "", $1); dl = $1 }
+      END { printf "%s: %.2f M instructions to the first prompt, of which the dynamic loader (_dl_start) %.2f M\n", name, total / 1e6, dl / 1e6 }'
+  else
+    echo "$2: no profile"
+  fi
+}
+startup "$vuosiko" "vuosiko"
+[ -n "${VUOSIKO_BEFORE:-}" ] && startup "$VUOSIKO_BEFORE" "vuosiko before (${VUOSIKO_BEFORE})"
