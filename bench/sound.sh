@@ -9,6 +9,8 @@
 #    of a tone's or a gap's length (goal: within 1 ms), the worst error of an
 #    edge against the clock-step grid, dropouts (goal: none), and where the
 #    first tone stands against its clock step (goal: it sounds within 60 ms);
+#  - the time from Esc and from SIGTERM to the end of zerotik while the
+#    sound device is stuck (a FIFO whose reader never reads);
 #  - vuosiko's start-up: instructions to its first prompt (callgrind), and
 #    whether it links the sound library.
 set -uo pipefail
@@ -134,6 +136,25 @@ if command -v stress-ng >/dev/null; then
 else
   echo "no stress-ng: the run under load is left out"
 fi
+
+echo
+echo "-- ending alarm 2 while the sound device is stuck: the FIFO's reader never reads (strace timestamps)"
+fifo="$work/stuck"
+rm -f "$fifo"; mkfifo "$fifo"
+exec 7<>"$fifo"  # a reader that never reads
+sound_into "$fifo"
+for ending in Esc SIGTERM; do
+  pid="$(start strace -tt -e trace=exit_group -o "$work/ending" "$zerotik" /m2 0 0)"
+  sleep 3.5
+  sent="$(date +%s.%N)"
+  if [ "$ending" = Esc ]; then tmux -S "$sock" send-keys Escape; else pkill -TERM -P "$pid" -x zerotik; fi
+  wait_end "$pid" 5 || echo "zerotik did not end on $ending"
+  awk -v sent="$sent" -v ending="$ending" -v offset="$offset_us" '
+    /exit_group|killed by/ { split($1, t, ":"); at = t[1] * 3600 + t[2] * 60 + t[3]
+      s = sent + offset / 1e6; s -= int(s / 86400) * 86400
+      printf "%s to the end of the process: %.0f ms (goal 100; Esc waits for the next pass and tells a lone Esc by its timing)\n", ending, (at - s) * 1000; exit }' "$work/ending"
+done
+exec 7<&-
 
 echo
 echo "-- vuosiko's start-up"

@@ -280,12 +280,14 @@ AlsaSpeaker::AlsaSpeaker(std::shared_ptr<AlsaShared> shared, Stamp stamp)
 
 AlsaSpeaker::~AlsaSpeaker() {
   const int64_t at = stamp_();
+  const bool stuck = Failed();  // a failed device is not waited for
   std::unique_lock lock(shared_->mutex);
   if (posted_ != 0) shared_->changes.push_back({at, 0});
   shared_->closing = true;
   shared_->closeAt = at;
   shared_->wake.notify_one();
-  shared_->progress.wait_for(lock, std::chrono::microseconds(kCloseMicros), [&] { return shared_->finished; });
+  if (!stuck)
+    shared_->progress.wait_for(lock, std::chrono::microseconds(kCloseMicros), [&] { return shared_->finished; });
   const bool finished = shared_->finished;
   lock.unlock();
   if (finished)
@@ -319,7 +321,7 @@ void AlsaSpeaker::Hold(bool quiet) {
   held_ = quiet;
   const int64_t at = stamp_();
   Post(at, quiet ? 0 : tone_);
-  if (!quiet) return;
+  if (!quiet || Failed()) return;
   // The whole process stops next: the thread writes the silence first.
   std::unique_lock lock(shared_->mutex);
   if (!shared_->running) return;

@@ -39,8 +39,9 @@ class AlsaSpeaker : public PlatformSpeaker {
 
   // Starts the thread that opens the device; returns at once.
   static std::unique_ptr<AlsaSpeaker> Open(Stamp stamp = SteadyMicros);
-  // Tone off and the thread told to end; waits for it at most kCloseMicros,
-  // then leaves a thread that is stuck in the device behind.
+  // Tone off and the thread told to end; waits for it at most kCloseMicros
+  // (not at all once the device failed), then leaves a thread that is stuck
+  // in the device behind, to end with the process.
   ~AlsaSpeaker() override;
   static constexpr int64_t kCloseMicros = 60'000;
 

@@ -101,7 +101,7 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
   const Segment first = FindSegment(samples, 0, samples.size(), 440);
   // The run started when the thread woke for the first tone, a little after its stamp.
   EXPECT_LE(first.begin, kTiming.Latency() * kSamplesPerMs / 1000) << Describe(first);
-  EXPECT_GE(first.begin, (kTiming.Latency() - 5000) * kSamplesPerMs / 1000) << Describe(first);
+  EXPECT_GE(first.begin, (kTiming.Latency() - kTiming.period) * kSamplesPerMs / 1000) << Describe(first);
 
   auto sampleOf = [&](int64_t micros) {
     return static_cast<double>(first.begin) + static_cast<double>(micros - planned[0]) * kSamplesPerMs / 1000;
@@ -211,9 +211,9 @@ TEST(AlsaSpeaker, IdleThenRestart) {
   // `idle` of silence (checked at a wake-up) rather than fed the whole pause.
   const double latency = static_cast<double>(kTiming.Latency()) * kSamplesPerMs / 1000;
   EXPECT_LE(static_cast<double>(toneA.begin), latency) << Describe(toneA);
-  EXPECT_GE(static_cast<double>(toneA.begin), latency - 5 * kSamplesPerMs) << Describe(toneA);
+  EXPECT_GE(static_cast<double>(toneA.begin), latency - kTiming.period * kSamplesPerMs / 1000) << Describe(toneA);
   EXPECT_LE(static_cast<double>(toneB.begin - firstRun), latency) << Describe(toneB);
-  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), latency - 5 * kSamplesPerMs) << Describe(toneB);
+  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), latency - kTiming.period * kSamplesPerMs / 1000) << Describe(toneB);
   EXPECT_EQ(pause.end, firstRun) << Describe(pause);
   const double pauseMs = static_cast<double>(pause.end - pause.begin) / kSamplesPerMs;
   EXPECT_GE(pauseMs, AlsaSpeaker::kIdleMicros / 1000.0 - 1) << Describe(pause);
