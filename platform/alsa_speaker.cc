@@ -162,6 +162,10 @@ bool Feeder::Write(int64_t now) {
       break;
     } else if (n == -EPIPE || n == -ESTRPIPE) {  // ran dry, or suspended: start again
       if (Busy(*s_, [&] { return snd_pcm_recover(pcm_, static_cast<int>(n), 1); }) < 0) return false;
+      // With `ahead` of silence first, or it would run dry again at once (a
+      // device whose clock runs fast): the sound comes that much later from now on.
+      const size_t ahead = Frames(schedule_.Timing(), schedule_.Timing().ahead), left = backlog_.size() - done;
+      if (left < ahead) backlog_.insert(backlog_.begin() + static_cast<std::ptrdiff_t>(done), ahead - left, int16_t{0});
     } else {
       return false;
     }
