@@ -13,8 +13,11 @@
 #    sound device is stuck (a FIFO whose reader never reads);
 #  - vuosiko's start-up: instructions to its first prompt (callgrind), and
 #    whether it links the sound library.
+# Each figure with a goal says whether it is met.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/goal.bash
+. "$root/bench/goal.bash"
 zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
 vuosiko="${VUOSIKO:-$root/build/bin/vuosiko}"
 pacer="${AUDIO_PACER:-$root/build/bin/audio_pacer}"
@@ -56,7 +59,7 @@ switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1/status"; }
 wake_ups() {
   local task s0 s1
   pid="$(start "$zerotik" $1)"
-  task="$(speaker_task "$pid")" || { echo "no speaker thread"; return; }
+  task="$(speaker_task "$pid")" || { echo "no speaker thread" >&2; return; }
   sleep "$2"; s0="$(switches "$task")"; sleep "$3"; s1="$(switches "$task")"
   echo "$(( s1 - s0 ))"
   tmux -S "$sock" send-keys Escape
@@ -65,8 +68,9 @@ wake_ups() {
 
 echo "-- the speaker thread's wake-ups (voluntary context switches)"
 sound_into "$work/audio.raw"
-echo "alarm 1 playing: $(( $(wake_ups "0 0" 1 5) / 5 )) a second (goal at most 60)"
-echo "alarm 4's pause (from 3.5 to 11.5 s into the alarm): $(wake_ups "0 0 /m4" 3.5 8) in 8 s (goal none)"
+playing="$(wake_ups "0 0" 1 5)"
+goal "speaker thread's wake-ups a second, alarm 1 playing" "${playing:+$((playing / 5))}" "<=" 60
+goal "speaker thread's wake-ups in 8 s of alarm 4's pause" "$(wake_ups "0 0 /m4" 3.5 8)" "==" 0
 
 tz="$(date +%z)"
 offset_us=$(( (${tz:0:1}1) * (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) * 1000000 ))
@@ -115,9 +119,17 @@ alarm1() {
       first -= int(first / 86400e6) * 86400e6                     # local time of day, microseconds
       step = 65536 / 1193182 * 1e6
       from_step = (first - int(first / step + 0.5) * step) / 1000  # against the nearest clock step
-      printf "%s: %d beeps (designed 40); lengths of tones and gaps within %.3f ms of design (goal 1); edges within %.3f ms of the clock-step grid; %d dropouts (%.1f ms)\n", name, n, len, edge, drops, dropped * ms
-      printf "%s: the first tone stands %+.2f ms from its clock step in the stream, so it sounds %.1f ms after its planned start (the speaker'"'"'s latency %d ms included; goal under 60)\n", name, from_step, from_step + (settle + ahead) / 1000, (settle + ahead) / 1000
-    }'
+      printf "beeps %d\nlength_dev %.3f\nedge_dev %.3f\ndropouts %d\ndropped_ms %.1f\nfirst_from_step %.2f\nfirst_sounds %.1f\n", n, len, edge, drops + 0, dropped * ms, from_step, from_step + (settle + ahead) / 1000
+    }' >"$work/figures"
+  figure() { awk -v k="$1" '$1 == k { print $2 }' "$work/figures"; }
+  goal "$1: beeps" "$(figure beeps)" "==" 40
+  goal "$1: tone and gap lengths, largest deviation from the design" "$(figure length_dev)" "<=" 1 " ms"
+  goal "$1: edges, largest deviation from the clock-step grid" "$(figure edge_dev)" "<=" 1 " ms"
+  goal "$1: dropouts" "$(figure dropouts)" "==" 0
+  no_goal "$1: silence put in for samples that came late" "$(figure dropped_ms)" " ms"
+  no_goal "$1: the first tone's place in the stream against its clock step" "$(figure first_from_step)" " ms"
+  goal "$1: the first tone sounds after its planned start (the latency of $(( (settle_us + ahead_us) / 1000 )) ms included)" \
+    "$(figure first_sounds)" "<" 60 " ms"
 }
 
 echo
@@ -152,13 +164,14 @@ for ending in Esc SIGTERM; do
   awk -v sent="$sent" -v ending="$ending" -v offset="$offset_us" '
     /exit_group|killed by/ { split($1, t, ":"); at = t[1] * 3600 + t[2] * 60 + t[3]
       s = sent + offset / 1e6; s -= int(s / 86400) * 86400
-      printf "%s to the end of the process: %.0f ms (goal 100; Esc waits for the next pass and tells a lone Esc by its timing)\n", ending, (at - s) * 1000; exit }' "$work/ending"
+      printf "%.0f\n", (at - s) * 1000; exit }' "$work/ending" >"$work/ended"
+  goal "$ending to the end of the process, the sound device stuck" "$(cat "$work/ended")" "<=" 100 " ms"
 done
 exec 7<&-
 
 echo
 echo "-- vuosiko's start-up"
-if ldd "$vuosiko" | grep -q libasound; then echo "vuosiko links libasound"; else echo "vuosiko links no sound library"; fi
+goal "vuosiko's links to the sound library" "$(ldd "$vuosiko" | grep -c libasound)" "==" 0
 tmux -S "$sock" kill-server 2>/dev/null
 # Counts to the first prompt, dumped there; then the run is ended. $1: the binary.
 startup() {
@@ -183,10 +196,12 @@ startup() {
     callgrind_annotate --inclusive=yes "$dump" 2>/dev/null | awk -v name="$2" '
       /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
       /:_dl_start \[/ && !dl { gsub(",", "", $1); dl = $1 }
-      END { printf "%s: %.2f M instructions to the first prompt, of which the dynamic loader (_dl_start) %.2f M\n", name, total / 1e6, dl / 1e6 }'
+      END { printf "%.2f M, of which the dynamic loader (_dl_start) %.2f M\n", total / 1e6, dl / 1e6 }' >"$work/startup"
+    no_goal "$2: instructions to the first prompt" "$(cat "$work/startup")"
   else
-    echo "$2: no profile"
+    no_goal "$2: instructions to the first prompt" "no profile"
   fi
 }
 startup "$vuosiko" "vuosiko"
 [ -n "${VUOSIKO_BEFORE:-}" ] && startup "$VUOSIKO_BEFORE" "vuosiko before (${VUOSIKO_BEFORE})"
+exit $GOAL_MISSED
