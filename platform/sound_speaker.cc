@@ -69,7 +69,7 @@ class SoundSpeaker : public PlatformSpeaker {
     const bool start = !on_;
     on_ = true;
     Device().ToneOn(hertz);
-    if (start && (remote_ || !Sounds())) session_.WriteAll("\a");
+    if (start && (remote_ || !Sounds())) session_.Bell();
   }
 
   void ToneOff() override {
