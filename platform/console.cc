@@ -8,6 +8,7 @@ void Console::Enter(bool alternateScreen) {
   terminal_.EnterScreen(alternateScreen);
   ResetTextMode(screen);
   onScreen_ = true;
+  presentedValid_ = false;
   Present();
 }
 
@@ -37,8 +38,11 @@ void Console::Beep() {
 
 void Console::Present() {
   if (!onScreen_) return;
+  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) return;
   terminal_.Show(screen, pendingBells_);
   pendingBells_ = 0;
+  presented_ = screen;
+  presentedValid_ = true;
 }
 
 bool KeyPressed(Console& con) {

@@ -34,7 +34,8 @@ class Console {
   void WriteLn(std::string_view cp437 = {});
   void Beep();  // the shared warning beep
 
-  // Sends what changed on the screen, and the bells written since, to the terminal.
+  // Sends what changed on the screen, and the bells written since, to the
+  // terminal; nothing when the screen looks as last sent and no bell waits.
   void Present();
 
   TextScreen screen;  // what the program draws into while on the screen
@@ -46,6 +47,10 @@ class Console {
   Terminal& terminal_;
   bool onScreen_ = false;  // the screen is taken over: text goes into it
   int pendingBells_ = 0;   // bells written on the screen and not yet sounded
+  // The screen as last sent, so that an unchanged one is neither rendered nor
+  // sent again; invalid once the terminal was cleared.
+  TextScreen presented_;
+  bool presentedValid_ = false;
 };
 
 // The keyboard and the clock's waits; each presents the screen first.

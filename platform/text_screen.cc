@@ -1,6 +1,16 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+// Cells compare as memory: no padding, no two representations of one cell.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+bool SameLook(const TextScreen& a, const TextScreen& b) {
+  return a.cursorX == b.cursorX && a.cursorY == b.cursorY &&
+         std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
 
 Cell& CellAt(TextScreen& s, int x, int y) {
   return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];

@@ -25,6 +25,10 @@ struct TextScreen {
   uint8_t attr = 0x07;
 };
 
+// True when a terminal shows a and b alike: the same cells and cursor. Cheap:
+// a comparison of memory, not of cell after cell.
+bool SameLook(const TextScreen& a, const TextScreen& b);
+
 // The cell at screen column x, row y (1-based).
 Cell& CellAt(TextScreen& s, int x, int y);
 const Cell& CellAt(const TextScreen& s, int x, int y);
