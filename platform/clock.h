@@ -30,10 +30,14 @@ class Clock {
   virtual int64_t BootMicros() = 0;
   // Sleeps exactly ms milliseconds.
   virtual void Delay(unsigned ms) = 0;
-  // Microseconds until Now() reads differently: the next step of the clock.
-  virtual int64_t MicrosToNextStep() = 0;
-  // Sleeps until the next step of the clock.
-  virtual void WaitNextStep() = 0;
+
+  // The clock's own time line, in microseconds from a midnight (it runs on
+  // past the next one): where it stands now, what Now() reads at a point of
+  // it, and the first point after one at which the reading changes. Readings
+  // ahead are known in advance, so a wait for one is slept in one go.
+  virtual int64_t Micros() = 0;
+  virtual TimeOfDay ReadingAt(int64_t micros) = 0;
+  virtual int64_t StepAfter(int64_t micros) = 0;
 };
 
 // Seconds since midnight with hundredths, as the programs compute it.

@@ -1,8 +1,10 @@
 #include "platform/fakes.h"
 
-TimeOfDay FakeClock::Now() {
-  const int64_t inDay = ((Wall() % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
-  return ReadingAt(inDay, steps_);
+TimeOfDay FakeClock::Now() { return ReadingAt(Wall()); }
+
+TimeOfDay FakeClock::ReadingAt(int64_t at) {
+  const int64_t inDay = ((at % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+  return ::ReadingAt(inDay, steps_);
 }
 
 CalendarDate FakeClock::Today() {

@@ -26,8 +26,9 @@ class FakeClock : public Clock {
   CalendarDate Today() override;
   int64_t BootMicros() override { return micros; }
   void Delay(unsigned ms) override { micros += int64_t{ms} * 1000; }
-  int64_t MicrosToNextStep() override { return NextStepAt(Wall(), steps_) - Wall(); }
-  void WaitNextStep() override { micros += MicrosToNextStep(); }
+  int64_t Micros() override { return Wall(); }
+  TimeOfDay ReadingAt(int64_t at) override;
+  int64_t StepAfter(int64_t at) override { return NextStepAt(at, steps_); }
 
   // Virtual time, which the test and the fakes' waits move on: the steady
   // clock, and the wall clock with it.
@@ -59,6 +60,7 @@ class FakeKeyboard : public Keyboard {
   bool KeyPressed() override;
   int ReadKey() override;
   bool WaitKey(int64_t timeoutMicros) override;
+  void Listen(int64_t timeoutMicros) override { clock_.micros += timeoutMicros; }
   void Flush() override;
 
   size_t KeysLeft() const { return keys_.size(); }

@@ -19,6 +19,9 @@ class Keyboard {
   virtual int ReadKey() = 0;
   // Sleeps until a key is waiting or timeoutMicros have passed; true when a key is waiting.
   virtual bool WaitKey(int64_t timeoutMicros) = 0;
+  // Sleeps timeoutMicros, taking in the keys typed meanwhile, which wait for
+  // KeyPressed and ReadKey; for a sleep that keys must not cut short.
+  virtual void Listen(int64_t timeoutMicros) = 0;
   // Drops every key typed ahead and not yet read.
   virtual void Flush() = 0;
 };

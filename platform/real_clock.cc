@@ -30,15 +30,19 @@ RealClock::RealClock(TtySession& session, ClockSteps steps, bool followsWallCloc
   anchorDate_ = start.date;
 }
 
-int64_t RealClock::Micros() const {
+int64_t RealClock::Micros() {
   if (followsWallClock_) return ReadLocal().micros;
   return anchorMicros_ + (SteadyMicros() - anchorSteady_);
 }
 
+TimeOfDay RealClock::ReadingAt(int64_t micros) { return ::ReadingAt(micros % kMicrosPerDay, steps_); }
+
+int64_t RealClock::StepAfter(int64_t micros) { return NextStepAt(micros, steps_); }
+
 TimeOfDay RealClock::Now() {
   const int64_t micros = Micros();
   Reached(SteadyMicros() - (micros - StepStartAt(micros, steps_)));
-  return ReadingAt(micros % kMicrosPerDay, steps_);
+  return ReadingAt(micros);
 }
 
 int64_t RealClock::LogicalMicros() const { return std::max(logical_, SteadyMicros() - kLogicalLagMicros); }
@@ -56,17 +60,6 @@ int64_t RealClock::BootMicros() {
 
 void RealClock::Delay(unsigned ms) {
   const int64_t deadline = LogicalMicros() + int64_t{ms} * 1000;
-  while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);
-  Reached(deadline);
-}
-
-int64_t RealClock::MicrosToNextStep() {
-  const int64_t now = Micros();
-  return NextStepAt(now, steps_) - now;
-}
-
-void RealClock::WaitNextStep() {
-  const int64_t deadline = SteadyMicros() + MicrosToNextStep();
   while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);
   Reached(deadline);
 }

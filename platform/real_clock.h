@@ -21,11 +21,14 @@ class RealClock : public Clock {
   CalendarDate Today() override;
   int64_t BootMicros() override;
   void Delay(unsigned ms) override;
-  int64_t MicrosToNextStep() override;
-  void WaitNextStep() override;
+  // Microseconds since the local midnight of the start date (runs past a day);
+  // a clock that follows the wall clock: since today's local midnight.
+  int64_t Micros() override;
+  TimeOfDay ReadingAt(int64_t micros) override;
+  int64_t StepAfter(int64_t micros) override;
 
   // The instant the program's logic is at, on the steady clock: the end of
-  // the last delay or step wait, or the start of the clock step last read,
+  // the last delay, or the start of the clock step last read,
   // whichever is later, but never more than kLogicalLagMicros ago. Tones are
   // stamped with it, and delays count from it, so that a program that runs a
   // little late still keeps its rhythm.
@@ -33,9 +36,6 @@ class RealClock : public Clock {
   static constexpr int64_t kLogicalLagMicros = 100'000;
 
  private:
-  // Microseconds since the local midnight of the start date (runs past a day).
-  int64_t Micros() const;
-
   void Reached(int64_t steady) {
     if (steady > logical_) logical_ = steady;
   }

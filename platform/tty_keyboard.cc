@@ -29,17 +29,23 @@ void TtyKeyboard::Pump() {
       throw TerminalHangUp{};  // end of input or an error: the terminal is gone
     }
   }
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  Expire();
+}
+
+void TtyKeyboard::Expire() {
+  std::vector<int> keys;
   ExpireKeyBytes(decoder_, SteadyMicros(), keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
-void TtyKeyboard::Sleep(int64_t deadline) {
+bool TtyKeyboard::Sleep(int64_t deadline) {
   const int64_t expiry = MicrosToKeyExpiry(decoder_, SteadyMicros());
   if (expiry >= 0) {
     const int64_t at = SteadyMicros() + expiry;
     if (deadline < 0 || at < deadline) deadline = at;
   }
-  session_.WaitUntil(deadline, true);
+  return session_.WaitUntil(deadline, true);
 }
 
 bool TtyKeyboard::KeyPressed() {
@@ -59,14 +65,32 @@ int TtyKeyboard::ReadKey() {
   return key;
 }
 
+void TtyKeyboard::TakeIn(bool input) {
+  session_.ActOnSignals();
+  // After a sleep that ran out, the terminal has nothing to read: only a
+  // pending Esc may have become a key.
+  if (input)
+    Pump();
+  else
+    Expire();
+}
+
 bool TtyKeyboard::WaitKey(int64_t timeoutMicros) {
   const int64_t deadline = timeoutMicros < 0 ? -1 : SteadyMicros() + timeoutMicros;
-  for (;;) {
-    session_.ActOnSignals();
-    Pump();
+  for (bool input = true;; input = Sleep(deadline)) {
+    TakeIn(input);
     if (!keys_.empty()) return true;
     if (deadline >= 0 && SteadyMicros() >= deadline) return false;
-    Sleep(deadline);
+  }
+}
+
+void TtyKeyboard::Listen(int64_t timeoutMicros) {
+  const int64_t deadline = SteadyMicros() + timeoutMicros;
+  // Bytes are read as they come, so that a lone Esc is told from an escape
+  // sequence by their timing.
+  for (bool input = false;; input = Sleep(deadline)) {
+    TakeIn(input);
+    if (SteadyMicros() >= deadline) return;
   }
 }
 

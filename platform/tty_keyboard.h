@@ -15,13 +15,20 @@ class TtyKeyboard : public Keyboard {
   bool KeyPressed() override;
   int ReadKey() override;
   bool WaitKey(int64_t timeoutMicros) override;
+  void Listen(int64_t timeoutMicros) override;
   void Flush() override;
 
  private:
   // Reads what the terminal holds now and decodes it; throws TerminalHangUp when it is gone.
   void Pump();
-  // Sleeps until input comes, a pending Esc times out or deadline (negative: none).
-  void Sleep(int64_t deadline);
+  // Completes a pending Esc (or sequence) that has waited long enough.
+  void Expire();
+  // Acts on signals, then takes in what the terminal holds (input: it has
+  // bytes, or may have) or only completes a pending Esc.
+  void TakeIn(bool input);
+  // Sleeps until input comes, a pending Esc times out or deadline (negative:
+  // none). True when input is ready to be read.
+  bool Sleep(int64_t deadline);
 
   TtySession& session_;
   KeyDecoder decoder_;

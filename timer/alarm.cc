@@ -5,17 +5,58 @@
 
 #include "timer/big_display.h"
 
-void ClockWait(Console& con, uint16_t ms) {
-  const double t0 = SecondsOfDay(con.clock.Now());
-  for (;;) {
-    const double t1 = SecondsOfDay(con.clock.Now());
-    if ((t1 - t0) * 1000 > ms || t1 - t0 < 0) return;
-    // Asleep until the next step, the keyboard's bytes are taken in as they
-    // come (a lone Esc is told from an escape sequence by their timing); a key
-    // is left waiting for the Esc check, and the rest of the step slept.
-    const bool keyCame = WaitKey(con, con.clock.MicrosToNextStep());
-    if (keyCame && SecondsOfDay(con.clock.Now()) == t1) con.clock.WaitNextStep();
+namespace {
+
+// The point on the clock's time line at which a ClockWait(ms) begun at from
+// ends: the first step that reads more than ms later, or earlier.
+int64_t ClockWaitEnd(Clock& clock, int64_t from, uint16_t ms) {
+  const double t0 = SecondsOfDay(clock.ReadingAt(from));
+  for (int64_t at = clock.StepAfter(from);; at = clock.StepAfter(at)) {
+    const double t1 = SecondsOfDay(clock.ReadingAt(at));
+    if ((t1 - t0) * 1000 > ms || t1 - t0 < 0) return at;
   }
+}
+
+// Sleeps until end, a point on the clock's time line, or until a key comes
+// before it; true when a key is waiting.
+bool WaitKeyUntil(Console& con, int64_t end) {
+  for (int64_t left; (left = end - con.clock.Micros()) > 0;)
+    if (WaitKey(con, left)) return true;
+  return false;
+}
+
+// Sleeps until end; a key that comes is left waiting for the Esc check, and
+// the rest slept taking in the keys that follow. The clock is read at the
+// end, as the wait's last look at it: the tones that follow count from the
+// step it reached.
+void SleepUntil(Console& con, int64_t end) {
+  if (WaitKeyUntil(con, end))
+    for (int64_t left; (left = end - con.clock.Micros()) > 0;) con.keys.Listen(left);
+  con.clock.Now();
+}
+
+}  // namespace
+
+void ClockWait(Console& con, uint16_t ms) { SleepUntil(con, ClockWaitEnd(con.clock, con.clock.Micros(), ms)); }
+
+uint32_t ClockWaits(Console& con, uint16_t ms, uint32_t count) {
+  const int64_t from = con.clock.Micros();
+  int64_t end = from;
+  for (uint32_t i = 0; i < count; ++i) end = ClockWaitEnd(con.clock, end, ms);
+  if (!WaitKeyUntil(con, end)) {
+    con.clock.Now();  // as at the end of SleepUntil
+    return count;
+  }
+  // The key is for the check after the wait in which it came.
+  const int64_t keyAt = con.clock.Micros();
+  end = from;
+  uint32_t done = 0;
+  do {
+    end = ClockWaitEnd(con.clock, end, ms);
+    ++done;
+  } while (done < count && end < keyAt);
+  SleepUntil(con, end);
+  return done;
 }
 
 namespace {
@@ -100,6 +141,14 @@ void ShowFinalDisplay(Console& con) {
   con.Present();
 }
 
+// The passes after pass counter that switch the tone neither on nor off, up to
+// the next that does or to the last pass.
+uint32_t QuietPasses(uint32_t counter, uint32_t limit) {
+  uint32_t next = counter + 1;
+  while (next <= limit && next % 5 != 0 && next % 5 != 3) ++next;
+  return next - counter - 1;
+}
+
 // Esc ends the alarm; any other key is dropped.
 bool EscPressed(Console& con) { return KeyPressed(con) && ReadKey(con) == kKeyEsc; }
 
@@ -134,7 +183,10 @@ AlarmEnd SoundAlarm(Console& con, int selection) {
         ++counter;
         if (counter % 5 == 0) con.speaker.ToneOn(400);
         if (counter % 5 == 3) con.speaker.ToneOff();
-        ClockWait(con, 10);
+        // The passes up to the next tone change only check for Esc: their
+        // clock waits are slept in one go, up to the check that finds a key.
+        const uint32_t quiet = QuietPasses(counter, limit);
+        counter += ClockWaits(con, 10, quiet + 1) - 1;
       }
   }
   ShowFinalDisplay(con);

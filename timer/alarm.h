@@ -13,6 +13,11 @@
 // not read.
 void ClockWait(Console& con, uint16_t ms);
 
+// Up to count ClockWait(ms) one after the other, as with a check for a key
+// between each, slept in one go: returns after the first at whose end a key
+// is waiting, or after the last; the number of waits done.
+uint32_t ClockWaits(Console& con, uint16_t ms, uint32_t count);
+
 // The alarms, /m1 to /m4, as the help names them; the switch's range is their count.
 inline constexpr std::string_view kAlarmNames[] = {
     "Straight alarm, ends itself (default)",

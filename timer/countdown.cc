@@ -7,6 +7,16 @@ namespace {
 
 int32_t WholeSeconds(const TimeOfDay& t) { return 3600 * t.hour + 60 * t.minute + t.second; }
 
+// Microseconds until the clock reads another whole second: the only moment,
+// short of a key, at which the display can change.
+int64_t MicrosToNextSecond(Clock& clock) {
+  const int64_t now = clock.Micros();
+  const int second = clock.ReadingAt(now).second;
+  int64_t at = clock.StepAfter(now);
+  while (clock.ReadingAt(at).second == second) at = clock.StepAfter(at);
+  return at - now;
+}
+
 // The six digits of the display, in the order they are brought up to date.
 struct DigitSlot {
   int offset;  // from kTimeColumn
@@ -25,17 +35,16 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
   int32_t previous = start;
   ShowBigTime(con.screen, hours, minutes, seconds, kColourCounting);
 
-  for (bool firstPass = true;; firstPass = false) {
-    // Sleep until the clock's next step or a key; the screen is shown first.
-    if (!firstPass) WaitKey(con, con.clock.MicrosToNextStep());
-
+  // A pass runs when the clock's second changes or a key comes; between, the
+  // program sleeps (the screen is shown first, when it changed).
+  for (bool keyWaiting = KeyPressed(con);; keyWaiting = WaitKey(con, MicrosToNextSecond(con.clock))) {
     const int32_t now = WholeSeconds(con.clock.Now());
     // An earlier time of day than at the pass before: midnight has passed,
     // whether or not the clock was read at 00:00:00 itself.
     if (now < previous) crossedMidnight = true;
     previous = now;
     const int32_t elapsed = now - start + (crossedMidnight ? kSecondsPerDay : 0);
-    if (elapsed <= 0 && !KeyPressed(con)) continue;
+    if (elapsed <= 0 && !keyWaiting) continue;
 
     const int32_t left = (60 * minutes + seconds) - elapsed;
     // Normally the display already shows 00:00:00 when the time has run out;
@@ -52,6 +61,6 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
     }
     if (left < 0) return SoundAlarm(con, selection);
 
-    if (KeyPressed(con) && ReadKey(con) == kKeyEsc) return std::nullopt;
+    if (keyWaiting && ReadKey(con) == kKeyEsc) return std::nullopt;
   }
 }

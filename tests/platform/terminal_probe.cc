@@ -4,6 +4,7 @@
 // "key N" on row 2, and acts on some keys:
 //   q: returns 0   e: returns 3   x: throws   s: segfault   a: abort
 //   t: tone on (440 Hz)   o: tone off   w: waits 300 ms, then "waited"
+//   l: sleeps 1 s taking in keys, then "listened"
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -46,6 +47,10 @@ int Probe(Console& con, const std::vector<std::string>& args) {
       case 'w':
         Delay(con, 300);
         con.Write("waited");
+        break;
+      case 'l':
+        con.keys.Listen(1'000'000);
+        Write(con, "listened");
         break;
     }
   }

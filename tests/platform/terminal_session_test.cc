@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/platform/audio_capture.h"
 #include "tests/support/pty_program.h"
@@ -312,6 +313,22 @@ TEST(TerminalSession, KeysThroughTheTerminal) {
     p.Write("q");
     p.WaitExit();
   }
+}
+
+// Keys typed during a sleep that they must not cut short are taken in as they
+// come: a lone Esc stays Esc, not the start of an Alt key with the key after it.
+TEST(TerminalSession, KeysTakenInWhileListening) {
+  PtyProgram p = StartProbe("alt");
+  ASSERT_TRUE(p.WaitForText("READY alt"));
+  p.Write("l");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  p.Write("\x1B");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  p.Write("z");
+  EXPECT_TRUE(p.WaitForText("listened"));
+  EXPECT_TRUE(p.WaitForText("key 122 #3")) << "Esc and z as two keys: " << p.Screen().RowText(2);
+  p.Write("q");
+  p.WaitExit();
 }
 
 // Text written before the screen is taken over goes out as a stream, in its colour.

@@ -39,6 +39,14 @@ std::vector<Sound> Sounds(const std::vector<RecordingSpeaker::Event>& events) {
 
 double Steps(int64_t micros) { return micros / kStep; }
 
+// The point n clock steps (and a fraction of one) after start, a step's start.
+int64_t AfterSteps(int64_t start, double n) {
+  const int whole = static_cast<int>(n);
+  int64_t at = start;
+  for (int i = 0; i < whole; ++i) at = NextStepAt(at, ClockSteps::PcTicks);
+  return at + static_cast<int64_t>((n - whole) * kStep);
+}
+
 // A rig whose screen shows the yellow 00:00:00 on the alternate screen, as
 // the count-down leaves it when the alarm starts.
 struct AlarmRig : TimerRig {
@@ -148,6 +156,34 @@ TEST(ClockWaits, KeysAreLeftWaiting) {
   }
 }
 
+// Clock waits in a row are slept in one go; a key cuts them short at the end
+// of the wait in which it came, where the check for it would find it.
+TEST(ClockWaits, InARowUpToTheCheckThatFindsAKey) {
+  const struct {
+    const char* label;
+    uint16_t ms;
+    uint32_t count;
+    double keyAfterSteps;  // < 0: no key
+    uint32_t done;
+    double endSteps;
+  } cases[] = {
+      {"no key", 10, 4, -1, 4, 4},
+      {"key already waiting", 10, 4, 0, 1, 1},
+      {"key inside the second wait", 10, 4, 1.5, 2, 2},
+      {"key at the end of the third", 10, 4, 3, 3, 3},
+      {"key after the last", 10, 4, 4.5, 4, 4},
+      {"longer waits", 400, 3, 9, 2, 16},
+  };
+  for (const auto& c : cases) {
+    TimerRig rig(NextStepAt(At(9, 30, 0), ClockSteps::PcTicks));  // at the start of a step
+    const int64_t start = rig.clock.micros;
+    if (c.keyAfterSteps >= 0) rig.keys.Press('x', AfterSteps(start, c.keyAfterSteps));
+    EXPECT_EQ(ClockWaits(rig.con, c.ms, c.count), c.done) << c.label;
+    EXPECT_NEAR(Steps(rig.clock.micros - start), c.endSteps, 0.001) << c.label;
+    EXPECT_EQ(rig.keys.KeysLeft(), c.keyAfterSteps >= 0 ? 1u : 0u) << c.label << ": keys are left for the check";
+  }
+}
+
 TEST(ClockWaits, EndAtMidnight) {
   TimerRig rig(At(23, 59, 59, 900'000));
   ClockWait(rig.con, 10000);
@@ -188,6 +224,24 @@ TEST(Alarms, Alarm2RunsItsHundredThousandPasses) {
   EXPECT_EQ(rig.Run(2), AlarmEnd::ByItself);
   EXPECT_EQ(Sounds(rig.speaker.events).size(), 20000u);
   EXPECT_NEAR(Steps(rig.clock.micros - NextStepAt(At(12, 0, 0, 12'345), ClockSteps::PcTicks)), 99999, 0.01);
+}
+
+// Between its tone changes the alarm sleeps: one wait for each change (and
+// one for the silent passes at the start); a key adds one. The screen goes
+// to the terminal only when it changed.
+TEST(Alarms, SleepFromToneChangeToToneChange) {
+  const struct {
+    int selection;
+    double escAfter;  // seconds
+  } cases[] = {{1, 100}, {2, 60}, {3, 8}, {4, 30}};
+  for (const auto& c : cases) {
+    AlarmRig rig;
+    rig.keys.Press(kKeyEsc, rig.clock.micros + static_cast<int64_t>(c.escAfter * 1e6));
+    EXPECT_EQ(rig.Run(c.selection), 0);
+    const int changes = static_cast<int>(rig.speaker.events.size());  // each tone on and off
+    EXPECT_LE(rig.keys.waits, changes + 3) << "alarm " << c.selection;
+    EXPECT_EQ(rig.terminal.idleShows, 0) << "alarm " << c.selection;
+  }
 }
 
 // Esc ends every alarm at its next check: within a clock step for alarms 1

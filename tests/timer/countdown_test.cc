@@ -135,6 +135,18 @@ TEST(CountDown, EscStopsAndGivesTheScreenBack) {
   for (const auto& e : rig.speaker.events) EXPECT_EQ(e.hertz, 0u) << "no tone during the count-down";
 }
 
+// Between the clock's seconds the count-down sleeps: one wait a second, and
+// one for each key; the screen goes to the terminal only when it changed.
+TEST(CountDown, SleepsFromSecondToSecond) {
+  TimerRig rig(At(8, 0, 0, 300'000));
+  rig.keys.Press('x', At(8, 0, 10, 500'000));
+  rig.keys.Press(kKeyEsc, At(8, 0, 20, 700'000));
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+  EXPECT_EQ(Readings(rig.terminal).back(), (BigTimeReading{"00:00:10", kColourCounting}));
+  EXPECT_EQ(rig.keys.waits, 20 + 2) << "8:00:01 to 8:00:20, and the two keys";
+  EXPECT_EQ(rig.terminal.idleShows, 0);
+}
+
 // Other keys leave the count-down running. A key in the first clock second
 // makes one full pass at once, showing the normalised whole time.
 TEST(CountDown, OtherKeysAreDropped) {

@@ -1,5 +1,7 @@
 #include "tests/timer/timer_rig.h"
 
+#include <algorithm>
+
 #include "timer/big_font.h"
 
 namespace {
@@ -42,12 +44,22 @@ BigTimeReading ReadBigTime(const TextScreen& screen, int column, int row) {
 
 bool LimitedKeyboard::WaitKey(int64_t timeoutMicros) {
   const bool key = FakeKeyboard::WaitKey(timeoutMicros);
+  AfterWait();
+  return key;
+}
+
+void LimitedKeyboard::Listen(int64_t timeoutMicros) {
+  FakeKeyboard::Listen(timeoutMicros);
+  AfterWait();
+}
+
+void LimitedKeyboard::AfterWait() {
+  ++waits;
   if (jumpAt >= 0 && clock_.micros >= jumpAt) {
-    clock_.micros += jumpMicros;
+    clock_.micros = std::max(clock_.micros, jumpAt + jumpMicros);
     jumpAt = -1;
   }
   if (clock_.micros > limit_) throw VirtualTimeLimit{};
-  return key;
 }
 
 bool LimitedKeyboard::KeyPressed() {
@@ -55,8 +67,16 @@ bool LimitedKeyboard::KeyPressed() {
   return FakeKeyboard::KeyPressed();
 }
 
+void LoggingTerminal::EnterScreen(bool alternate) {
+  FakeTerminal::EnterScreen(alternate);
+  cleared_ = true;
+}
+
 void LoggingTerminal::Show(const TextScreen& screen, int bells) {
   const bool same = shows > 0 && screen.cells == shown.cells;
+  if (!cleared_ && same && screen.cursorX == shown.cursorX && screen.cursorY == shown.cursorY && bells == 0)
+    ++idleShows;
+  cleared_ = false;
   FakeTerminal::Show(screen, bells);
   if (same) return;
   const BigTimeReading reading = ReadBigTime(screen);

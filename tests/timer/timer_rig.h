@@ -37,13 +37,19 @@ class LimitedKeyboard : public FakeKeyboard {
  public:
   LimitedKeyboard(FakeClock& clock, int64_t limit) : FakeKeyboard(clock), clock_(clock), limit_(limit) {}
   bool WaitKey(int64_t timeoutMicros) override;
+  void Listen(int64_t timeoutMicros) override;
   bool KeyPressed() override;
 
-  // Moves the clock on by jumpMicros the first time a wait ends at or after
-  // jumpAt: a stopped process or a sleeping machine.
+  // A process stopped, or a machine asleep, for jumpMicros from jumpAt: the
+  // first wait that ends at or after jumpAt ends no earlier than
+  // jumpAt + jumpMicros.
   int64_t jumpAt = -1, jumpMicros = 0;
 
+  int waits = 0;  // WaitKey and Listen calls: each a sleep of the real program
+
  private:
+  void AfterWait();
+
   FakeClock& clock_;
   int64_t limit_;
 };
@@ -51,7 +57,12 @@ class LimitedKeyboard : public FakeKeyboard {
 class LoggingTerminal : public FakeTerminal {
  public:
   explicit LoggingTerminal(FakeClock& clock) : clock_(clock) {}
+  void EnterScreen(bool alternate) override;
   void Show(const TextScreen& screen, int bells) override;
+
+  // Shows of a screen that looked as the one shown before, with no bell:
+  // work for nothing.
+  int idleShows = 0;
 
   struct Change {
     int64_t atMicros;
@@ -61,6 +72,7 @@ class LoggingTerminal : public FakeTerminal {
 
  private:
   FakeClock& clock_;
+  bool cleared_ = true;  // nothing shown since the screen was cleared
 };
 
 struct TimerRig {
