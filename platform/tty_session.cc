@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include "platform/interruption.h"
@@ -81,13 +82,18 @@ std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
 }
 
 TtySession::TtySession(int fd, const termios& saved, bool utf8)
-    : fd_(fd), saved_(saved), utf8_(utf8), output_(utf8) {}
+    : fd_(fd),
+      timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+      saved_(saved),
+      utf8_(utf8),
+      output_(utf8) {}
 
 TtySession::~TtySession() {
   // Never throws and never acts on signals: this runs while an Interrupted unwinds.
   GiveBack();
   StopWatchingSignals();
   close(fd_);
+  if (timerFd_ >= 0) close(timerFd_);
 }
 
 void TtySession::GiveBack() {
@@ -286,26 +292,36 @@ void TtySession::ActOnSignals() {
 }
 
 bool TtySession::WaitUntil(int64_t deadline, bool watchInput) {
+  // Armed anew, the timer is not readable before the deadline; without a
+  // deadline it is left out of the poll.
+  bool timer = false;
+  if (deadline >= 0 && timerFd_ >= 0) {
+    itimerspec at{};
+    at.it_value.tv_sec = deadline / 1'000'000;
+    at.it_value.tv_nsec = deadline % 1'000'000 * 1000;
+    timer = timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
+  }
   for (bool retry = false;;) {
     ActOnSignals();
     // Output that waits goes out as the terminal takes it; when the terminal
     // looked writable and took nothing, it is asked again after a pause.
     const bool writing = output_.Waiting();
     const short events = static_cast<short>((watchInput ? POLLIN : 0) | (writing && !retry ? POLLOUT : 0));
-    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {fd_, events, 0}};
-    int64_t left = -1;
+    pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0}, {timer ? timerFd_ : -1, POLLIN, 0}, {fd_, events, 0}};
+    int64_t left = -1;  // the poll's own timeout: none while the timer keeps the deadline
     if (deadline >= 0) {
-      left = deadline - SteadyMicros();
-      if (left <= 0) return false;
+      const int64_t rest = deadline - SteadyMicros();
+      if (rest <= 0) return false;
+      if (!timer) left = rest;
     }
     if (writing && retry && (left < 0 || left > kRetryPause)) left = kRetryPause;
     const timespec timeout = Timeout(left);
-    const int ready = ppoll(fds, events != 0 ? 2 : 1, left < 0 ? nullptr : &timeout, nullptr);
+    const int ready = ppoll(fds, events != 0 ? 3 : 2, left < 0 ? nullptr : &timeout, nullptr);
     if (ready < 0 && errno != EINTR) throw TerminalHangUp{};
     // A signal's byte is taken out here, and its note read at the top of the
     // loop: a byte written after that read wakes the next ppoll at once.
     if (ready > 0 && fds[0].revents != 0) DrainSignalWake();
-    const short revents = ready > 0 && events != 0 ? fds[1].revents : 0;
+    const short revents = ready > 0 && events != 0 ? fds[2].revents : 0;
     if (writing && (retry || (revents & (POLLOUT | POLLERR | POLLHUP)) != 0)) retry = !Send();
     if (watchInput && (revents & (POLLIN | POLLERR | POLLHUP)) != 0) return true;  // bytes, or a hang-up the read will find
   }

@@ -80,6 +80,10 @@ class TtySession : public Terminal {
   void GiveBack();
 
   int fd_;              // non-blocking: no write ever waits for the terminal
+  // Wakes WaitUntil at its deadline: a poll's own timeout may run late by a
+  // thousandth of its length (a millisecond in a second), a timer does not.
+  // -1 when there is none; the poll's timeout alone then.
+  int timerFd_;
   termios saved_;       // the user's settings, given back on every way out
   bool utf8_;
   bool onScreen_ = false;
