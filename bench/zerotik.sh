@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# zerotik on a real pseudo-terminal (tmux, 80 x 25):
-#  - CPU time during a 10-second count-down (goal: under 0.5 % of one core)
-#    and peak memory;
-#  - the delay from each second of the program's clock to the display's
-#    change, and from Esc to the restored screen (strace timestamps);
+# zerotik on real pseudo-terminals (tmux, 80 x 25):
+#  - for a minute of count-down (COUNTDOWN_SECONDS), side by side with
+#    tty-clock (a terminal clock that redraws once a second): CPU per wall
+#    second and voluntary wake-ups per second, of every thread (goals: CPU no
+#    more than tty-clock's, ratio <= 1.0, and under 0.5 % of one core; at
+#    most 1.05 wake-ups a second), and peak memory;
+#  - in the same minute, from a second zerotik under strace: the lag of each
+#    display change behind the wall clock's second (goal: median <= 30 ms,
+#    max <= 58 ms: the clock's step of 54.9 ms and a little), the part of it
+#    after the program's own clock step, and the delay from Esc to the
+#    restored screen;
+#  - the main thread's wake-ups during alarm 2, beyond its tone changes (two
+#    in every five clock steps; goal: at most 4 a second);
 #  - the timing of alarm 1 (40 beeps of 400 Hz, three clock steps on, two
 #    off, about 11 s) and of the melody of alarm 3 (14 notes, 3.08 s),
 #    measured in the audio that ALSA's file plugin captures.
@@ -14,6 +22,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/bench/goal.bash"
 zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
 [ -x "$zerotik" ] || { echo "no $zerotik: run make first" >&2; exit 1; }
+command -v tty-clock >/dev/null || { echo "no tty-clock: make deps-bench installs it" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
 work="$(mktemp -d)"
@@ -27,37 +36,47 @@ trap cleanup EXIT
 source "$root/bench/zerotik_session.bash"
 sound_into "$work/audio.raw"
 
-# CPU time in nanoseconds: of all the process's threads (the sound thread
-# too), and of the main thread alone (the program's own logic and drawing).
+# CPU time in nanoseconds and voluntary context switches, summed over every
+# thread (the sound thread too); the main thread's switches alone.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
-main_cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+wakeups() { awk '/^voluntary_ctxt_switches/ { sum += $2 } END { print sum }' /proc/"$1"/task/*/status; }
+main_wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' /proc/"$1"/task/"$1"/status; }
 now_ns() { date +%s%N; }
 
-echo "-- CPU and memory during a 10-second count-down"
-pid="$(start "$zerotik" 0 15)"
-sleep 1
-c0="$(cpu_ns "$pid")" m0="$(main_cpu_ns "$pid")" t0="$(now_ns)"
-sleep 10
-c1="$(cpu_ns "$pid")" m1="$(main_cpu_ns "$pid")" t1="$(now_ns)"
-hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
-tmux -S "$sock" send-keys Escape
-wait_end "$pid" 5 || echo "zerotik did not end on Esc"
-awk -v c="$((c1 - c0))" -v m="$((m1 - m0))" -v t="$((t1 - t0))" 'BEGIN {
-  printf "CPU time, whole process: %.1f ms in %.2f s\n", c / 1e6, t / 1e9
-  printf "CPU time, main thread alone: %.1f ms = %.3f %% of one core\n", m / 1e6, 100 * m / t }'
-goal "CPU, whole process, share of one core" \
-  "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.3f\n", 100 * c / t }')" "<" 0.5 " %"
+seconds="${COUNTDOWN_SECONDS:-60}"
+echo "-- $seconds s of count-down beside tty-clock -s, and a second zerotik under strace"
+zpid="$(start_named countdown "$zerotik" 5 0)"
+cpid="$(start_named clock tty-clock -s)"
+# Stops at reads and writes only (seccomp), so that tracing delays the program little.
+spid="$(start_named traced strace -f --seccomp-bpf -ttt -e trace=read,write -s 64 -o "$work/trace" "$zerotik" 5 0)"
+sleep 2
+zc0="$(cpu_ns "$zpid")" zw0="$(wakeups "$zpid")" cc0="$(cpu_ns "$cpid")" cw0="$(wakeups "$cpid")" t0="$(now_ns)"
+sleep "$seconds"
+zc1="$(cpu_ns "$zpid")" zw1="$(wakeups "$zpid")" cc1="$(cpu_ns "$cpid")" cw1="$(wakeups "$cpid")" t1="$(now_ns)"
+hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$zpid/status")"
+tmux -S "$sock" send-keys -t countdown Escape
+tmux -S "$sock" send-keys -t clock q
+tmux -S "$sock" send-keys -t traced Escape
+wait_end "$zpid" 5 || echo "zerotik did not end on Esc"
+wait_end "$cpid" 5 || echo "tty-clock did not end on q"
+wait_end "$spid" 5 || echo "zerotik under strace did not end on Esc"
+read -r zcpu ccpu ratio zrate crate < <(awk -v zc="$((zc1 - zc0))" -v cc="$((cc1 - cc0))" \
+  -v zw="$((zw1 - zw0))" -v cw="$((cw1 - cw0))" -v t="$((t1 - t0))" 'BEGIN {
+  printf "%.4f %.4f %.2f %.3f %.3f\n", 100 * zc / t, 100 * cc / t, (cc > 0 ? zc / cc : 99), zw * 1e9 / t, cw * 1e9 / t }')
+no_goal "CPU per wall second, every thread, tty-clock" "$ccpu" " %"
+goal "CPU per wall second, every thread, zerotik" "$zcpu" "<" 0.5 " %"
+goal "CPU, zerotik / tty-clock" "$ratio" "<=" 1.0
+no_goal "voluntary wake-ups per second, every thread, tty-clock" "$crate"
+goal "voluntary wake-ups per second, every thread, zerotik" "$zrate" "<=" 1.05
 no_goal "peak memory (VmHWM)" "$hwm"
 
-echo
-echo "-- delay from each clock second to the display, and from Esc to the restored screen"
-pid="$(start strace -ttt -e trace=read,write -s 64 -o "$work/trace" "$zerotik" 0 30)"
-sleep 6.5
-tmux -S "$sock" send-keys Escape
-wait_end "$pid" 5 || echo "zerotik did not end on Esc"
-# The program's clock is the local time of day, stepping 1193182 / 65536 times
-# a second; its second changes at the first step whose reading, in whole
-# hundredths, reaches the new second.
+# Every screen update (its bytes begin with a cursor move) after the first,
+# the start, is a second's change. The program's clock is the local time of
+# day, stepping 1193182 / 65536 times a second from midnight; its second
+# changes at the first step whose reading, in whole hundredths, reaches the
+# new second. It runs with the wall clock, so the lag behind the wall clock's
+# second is that step's place in the second and the program's own delay after
+# the step.
 tz="$(date +%z)"
 offset=$(( (${tz:0:1}1) * (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) ))
 awk -v offset="$offset" '
@@ -71,23 +90,50 @@ awk -v offset="$offset" '
     if (first > int(first)) first = int(first) + 1
     return first * tick_len()
   }
-  $2 ~ /^write\(/ && /\\342\\226\\210/ {
+  function sort(a, n,   i, j, x) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { x = a[i]; a[i] = a[j]; a[j] = x }
+  }
+  function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  { sub(/^[0-9]+ +/, "") }  # the thread id that -f puts first
+  $2 ~ /^write\(/ && /"\\33\[[0-9]+;[0-9]+H/ {
+    if (++n == 1) next  # the start, at no clock second
     t = $1 + offset; t -= int(t / 86400) * 86400
-    n++
-    if (n > 1) {  # the first write is the start, at no clock second
-      d = (t - second_start(t)) * 1000
-      sum += d; if (d > max) max = d
-      count++
-    }
+    count++
+    lag[count] = (t - int(t)) * 1000
+    own[count] = (t - second_start(t)) * 1000
   }
   $2 ~ /^read\(/ && /"\\33"/ { esc = $1 }
   $2 ~ /^write\(/ && /\\33\[\?1049l/ && esc { restored = $1 }
   END {
-    if (count) printf "display change after the clock second: mean %.2f ms, max %.2f ms over %d seconds\n", sum / count, max, count
-    else print "display changes: none seen"
+    if (count) {
+      sort(lag, count); sort(own, count)
+      printf "display change after the clock'"'"'s own step: median %.2f ms, max %.2f ms over %d seconds\n",
+        median(own, count), own[count], count
+      printf "lag_median %.1f\nlag_max %.1f\n", median(lag, count), lag[count] > "/dev/stderr"
+    } else {
+      print "display changes: none seen"
+    }
     if (esc && restored) printf "esc_ms %.1f\n", (restored - esc) * 1000 > "/dev/stderr"
-  }' "$work/trace" 2>"$work/esc"
-goal "Esc read to restored screen written" "$(awk '$1 == "esc_ms" { print $2 }' "$work/esc")" "<=" 100 " ms"
+  }' "$work/trace" 2>"$work/lag"
+figure() { awk -v k="$1" '$1 == k { print $2 }' "$work/lag"; }
+goal "display change after the wall-clock second, median" "$(figure lag_median)" "<=" 30 " ms"
+goal "display change after the wall-clock second, max" "$(figure lag_max)" "<=" 58 " ms"
+goal "Esc read to restored screen written" "$(figure esc_ms)" "<=" 100 " ms"
+
+echo
+echo "-- alarm 2: the main thread's wake-ups beyond its tone changes"
+pid="$(start_named alarm2 "$zerotik" 0 0 /m2)"
+sleep 3
+w0="$(main_wakeups "$pid")" t0="$(now_ns)"
+sleep 10
+w1="$(main_wakeups "$pid")" t1="$(now_ns)"
+tmux -S "$sock" send-keys -t alarm2 Escape
+wait_end "$pid" 5 || echo "alarm 2 did not end on Esc"
+read -r wakes tones beyond < <(awk -v w="$((w1 - w0))" -v t="$((t1 - t0))" 'BEGIN {
+  tones = 2 * 1193182 / 65536 / 5
+  printf "%.2f %.2f %.2f\n", w * 1e9 / t, tones, w * 1e9 / t - tones }')
+echo "main thread: $wakes wake-ups per second, $tones tone changes per second"
+goal "alarm 2, main thread's wake-ups per second beyond the tone changes" "$beyond" "<=" 4
 
 # Prints the tones in the captured audio: start (s), length (ms), frequency (Hz).
 tones() {

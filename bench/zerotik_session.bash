@@ -21,6 +21,16 @@ start() {
   tmux -S "$sock" display-message -p '#{pane_pid}'
 }
 
+# Starts a command in a new tmux session named $1, beside those running, and prints its pid.
+start_named() {
+  local name="$1"
+  shift
+  tmux -S "$sock" new-session -d -s "$name" -x 80 -y 25 \
+    "exec env ALSA_CONFIG_PATH=$work/asound.conf TERM=xterm-256color $*"
+  sleep 0.2
+  tmux -S "$sock" display-message -p -t "$name" '#{pane_pid}'
+}
+
 # Waits up to $2 seconds for process $1 to end.
 wait_end() {
   local i
