@@ -77,7 +77,9 @@ void TtyKeyboard::TakeIn(bool input) {
 
 bool TtyKeyboard::WaitKey(int64_t timeoutMicros) {
   const int64_t deadline = timeoutMicros < 0 ? -1 : SteadyMicros() + timeoutMicros;
-  for (bool input = true;; input = Sleep(deadline)) {
+  // Bytes that are ready wake the sleep's poll at once: the terminal is read
+  // when it has some, or at once when there is no time to sleep.
+  for (bool input = timeoutMicros == 0;; input = Sleep(deadline)) {
     TakeIn(input);
     if (!keys_.empty()) return true;
     if (deadline >= 0 && SteadyMicros() >= deadline) return false;
