@@ -152,4 +152,29 @@ TEST(TextScreen, BellsLeaveTheScreenAlone) {
   EXPECT_EQ(s.cursorX, plain.cursorX);
 }
 
+// Two screens look alike to a terminal when their cells and cursor are the
+// same; the window and the colour of following writes do not show.
+TEST(TextScreen, SameLook) {
+  const struct {
+    const char* label;
+    std::function<void(TextScreen&)> change;
+    bool same;
+  } cases[] = {
+      {"nothing", [](TextScreen&) {}, true},
+      {"a character", [](TextScreen& s) { CellAt(s, 80, 25).ch = 'x'; }, false},
+      {"a colour", [](TextScreen& s) { CellAt(s, 1, 1).attr = 0x1E; }, false},
+      {"the cursor", [](TextScreen& s) { GotoXY(s, 5, 5); }, false},
+      {"the window", [](TextScreen& s) { s.windowBottom = 20; }, true},
+      {"the colour of what follows", [](TextScreen& s) { SetTextColor(s, 14); }, true},
+      {"written, then cleared", [](TextScreen& s) { WriteText(s, "ab"); ClearWindow(s); }, true},
+  };
+  for (const auto& c : cases) {
+    TextScreen before;
+    ResetTextMode(before);
+    TextScreen after = before;
+    c.change(after);
+    EXPECT_EQ(SameLook(before, after), c.same) << c.label;
+  }
+}
+
 }  // namespace
