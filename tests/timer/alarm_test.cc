@@ -233,11 +233,12 @@ TEST(Alarms, SleepFromToneChangeToToneChange) {
   const struct {
     int selection;
     double escAfter;  // seconds
-  } cases[] = {{1, 100}, {2, 60}, {3, 8}, {4, 30}};
+    AlarmEnd end;
+  } cases[] = {{1, 100, AlarmEnd::ByItself}, {2, 60, AlarmEnd::Esc}, {3, 8, AlarmEnd::Esc}, {4, 30, AlarmEnd::Esc}};
   for (const auto& c : cases) {
     AlarmRig rig;
     rig.keys.Press(kKeyEsc, rig.clock.micros + static_cast<int64_t>(c.escAfter * 1e6));
-    EXPECT_EQ(rig.Run(c.selection), 0);
+    EXPECT_EQ(rig.Run(c.selection), c.end) << "alarm " << c.selection;
     const int changes = static_cast<int>(rig.speaker.events.size());  // each tone on and off
     EXPECT_LE(rig.keys.waits, changes + 3) << "alarm " << c.selection;
     EXPECT_EQ(rig.terminal.idleShows, 0) << "alarm " << c.selection;
