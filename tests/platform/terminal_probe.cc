@@ -50,7 +50,7 @@ int Probe(Console& con, const std::vector<std::string>& args) {
         break;
       case 'l':
         con.keys.Listen(1'000'000);
-        Write(con, "listened");
+        con.Write("listened");
         break;
     }
   }
