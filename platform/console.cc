@@ -56,7 +56,12 @@ int ReadKey(Console& con) {
 }
 
 bool WaitKey(Console& con, int64_t timeoutMicros) {
+  // The timeout counts from the call: the drawing takes part of it, so that
+  // a wait for a moment of the clock still ends at that moment.
+  const int64_t start = con.clock.Micros();
   con.Present();
+  const int64_t spent = con.clock.Micros() - start;  // a clock set back gives none
+  if (timeoutMicros > 0 && spent > 0) timeoutMicros = std::max<int64_t>(0, timeoutMicros - spent);
   return con.keys.WaitKey(timeoutMicros);
 }
 

@@ -147,6 +147,20 @@ TEST(CountDown, SleepsFromSecondToSecond) {
   EXPECT_EQ(rig.terminal.idleShows, 0);
 }
 
+// The time the terminal takes to show a second counts towards the wait for
+// the next one: each second is still shown at the step at which it begins.
+TEST(CountDown, ASlowTerminalDelaysNoSecond) {
+  TimerRig rig(At(8, 0, 0, 300'000));
+  rig.terminal.showMicros = 20'000;
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "5"}), 0);
+  const auto& changes = rig.terminal.changes;
+  ASSERT_EQ(Readings(rig.terminal), Then(CountFrom(5), kAlarmColours));
+  for (size_t i = 2; i < changes.size(); ++i) {  // after the cleared screen and the starting time
+    if (changes[i].reading.colour != kColourCounting) break;
+    EXPECT_NE(ClockSecond(changes[i].atMicros), ClockSecond(changes[i].atMicros - 1)) << changes[i].reading.text;
+  }
+}
+
 // Other keys leave the count-down running. A key in the first clock second
 // makes one full pass at once, showing the normalised whole time.
 TEST(CountDown, OtherKeysAreDropped) {

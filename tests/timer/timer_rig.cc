@@ -78,9 +78,11 @@ void LoggingTerminal::Show(const TextScreen& screen, int bells) {
     ++idleShows;
   cleared_ = false;
   FakeTerminal::Show(screen, bells);
-  if (same) return;
-  const BigTimeReading reading = ReadBigTime(screen);
-  if (changes.empty() || !(changes.back().reading == reading)) changes.push_back({clock_.micros, reading});
+  if (!same) {
+    const BigTimeReading reading = ReadBigTime(screen);
+    if (changes.empty() || !(changes.back().reading == reading)) changes.push_back({clock_.micros, reading});
+  }
+  clock_.micros += showMicros;
 }
 
 char ReadBigChar(const TextScreen& screen, int column, int row) {

@@ -63,6 +63,8 @@ class LoggingTerminal : public FakeTerminal {
   // Shows of a screen that looked as the one shown before, with no bell:
   // work for nothing.
   int idleShows = 0;
+  // Virtual time each show takes: a slow terminal.
+  int64_t showMicros = 0;
 
   struct Change {
     int64_t atMicros;
