@@ -13,10 +13,11 @@ BUILD_PACKAGES = cmake make g++ pkg-config libasound2-dev
 # Packaging: CPack computes Depends with dpkg-shlibdeps and file.
 PACKAGE_PACKAGES = $(BUILD_PACKAGES) dpkg-dev file
 # The tests: GoogleTest and libvterm, clang for the brief fuzzing, libfaketime
-# to move a program's wall clock, and for the package check lintian,
-# hardening-check (devscripts) and mandoc.
+# to move a program's wall clock, locales (localedef makes a legacy 8-bit
+# locale), and for the package check lintian, hardening-check (devscripts) and
+# mandoc.
 TEST_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev faketime \
-                lintian devscripts mandoc
+                locales lintian devscripts mandoc
 # The benchmarks: their drivers are built with the tests.
 BENCH_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev hyperfine valgrind strace tmux tty-clock ncal time stress-ng
 FUZZ_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev

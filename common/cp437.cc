@@ -81,9 +81,49 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
-void AppendForTerminal(std::string& out, std::string_view cp437, bool utf8) {
-  if (!utf8) {
+Utf8Char ReadUtf8(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80) return {Utf8Char::Whole, 1, lead};
+  const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0) return {Utf8Char::Broken, 1, 0};  // a stray continuation byte, or a byte that starts nothing
+  char32_t ch = lead & (0x7F >> length);
+  for (size_t taken = 1; taken < length; ++taken) {
+    if (taken == bytes.size()) return {Utf8Char::Incomplete, taken, 0};
+    const auto c = static_cast<uint8_t>(bytes[taken]);
+    if ((c & 0xC0) != 0x80) return {Utf8Char::Broken, taken, 0};
+    ch = (ch << 6) | (c & 0x3F);
+  }
+  // Overlong, a surrogate or past Unicode.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < kLeast[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return {Utf8Char::Broken, length, 0};
+  return {Utf8Char::Whole, length, ch};
+}
+
+char StandIn(uint8_t code) {
+  if (code == 0xC4 || code == 0xCD) return '-';  // single and double horizontal lines
+  if (code == 0xB3 || code == 0xBA) return '!';  // single and double vertical lines
+  if (code >= 0xB4 && code <= 0xDA) return '+';  // the other lines, junctions and corners
+  return '?';
+}
+
+char LegacyByte(const Charset& charset, uint8_t code) {
+  if (code < 0x80) return static_cast<char>(code);
+  const uint8_t b = charset.byteOf[code - 0x80];
+  return b != 0 ? static_cast<char>(b) : StandIn(code);
+}
+
+uint8_t Cp437FromLegacyByte(const Charset& charset, uint8_t byte) {
+  for (size_t i = 0; i < charset.byteOf.size(); ++i)
+    if (charset.byteOf[i] == byte) return static_cast<uint8_t>(0x80 + i);
+  return static_cast<uint8_t>(kNoCp437Code);
+}
+
+void AppendForTerminal(std::string& out, std::string_view cp437, const Charset& charset) {
+  if (!charset.utf8) {
+    const size_t at = out.size();
     out.append(cp437);
+    for (size_t i = at; i < out.size(); ++i) out[i] = LegacyByte(charset, static_cast<uint8_t>(out[i]));
     return;
   }
   // The programs send whole sheets through here, so this loop is their inner
@@ -106,35 +146,29 @@ void AppendForTerminal(std::string& out, std::string_view cp437, bool utf8) {
   }
 }
 
-std::string ForTerminal(std::string_view cp437, bool utf8) {
+std::string ForTerminal(std::string_view cp437, const Charset& charset) {
   std::string out;
   out.reserve(cp437.size());
-  AppendForTerminal(out, cp437, utf8);
+  AppendForTerminal(out, cp437, charset);
   return out;
 }
 
-std::string Cp437FromSystem(std::string_view text, bool utf8) {
-  if (!utf8) return std::string(text);
+std::string Cp437FromSystem(std::string_view text, const Charset& charset) {
   std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0) {  // a stray continuation byte, or a byte that starts nothing
-      out += kNoCp437Code;
-      ++i;
-      continue;
+  out.reserve(text.size());
+  if (!charset.utf8) {
+    for (const char c : text) {
+      const auto b = static_cast<uint8_t>(c);
+      out += b < 0x80 ? c : static_cast<char>(Cp437FromLegacyByte(charset, b));
     }
-    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-    size_t taken = 1;
-    while (taken < length && i + taken < text.size() && (static_cast<uint8_t>(text[i + taken]) & 0xC0) == 0x80)
-      ch = (ch << 6) | (static_cast<uint8_t>(text[i + taken++]) & 0x3F);
-    // Cut short, overlong, a surrogate or past Unicode: one square for the bytes taken.
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool whole = taken == length && ch >= kLeast[length] && !(ch >= 0xD800 && ch <= 0xDFFF) && ch <= 0x10FFFF;
-    const int code = whole ? UnicodeToCp437(ch) : -1;
+    return out;
+  }
+  for (size_t i = 0; i < text.size();) {
+    // A character cut short by the end of the text, or broken: one square for the bytes taken.
+    const Utf8Char u = ReadUtf8(text.substr(i));
+    const int code = u.kind == Utf8Char::Whole ? UnicodeToCp437(u.ch) : -1;
     out += code >= 0 ? static_cast<char>(code) : kNoCp437Code;
-    i += taken;
+    i += u.length;
   }
   return out;
 }

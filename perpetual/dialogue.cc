@@ -66,6 +66,12 @@ int CheckCommandLine(Console& con, const std::vector<std::string>& args) {
   return 1;
 }
 
+void ShowVersion(Console& con) {
+  con.Write(kProgram);
+  con.Write(", Ver ");
+  con.WriteLn(kVersion);
+}
+
 void ShowCalendarUsage(Console& con) {
   con.WriteLn();
   con.WriteLn("K\x84ytt\x94: VUOSIKO");

@@ -17,6 +17,9 @@ namespace vuosiko {
 // the program ends.
 int CheckCommandLine(Console& con, const std::vector<std::string>& args);
 
+// Writes the program's name and version as the title screen has them, "VUOSIKO, Ver 1.4".
+void ShowVersion(Console& con);
+
 // Writes the usage lines.
 void ShowCalendarUsage(Console& con);
 

@@ -1,6 +1,18 @@
 // vuosiko: the Finnish perpetual calendar on the controlling terminal.
+#include "common/long_options.h"
 #include "perpetual/dialogue.h"
 #include "platform/run_on_terminal.h"
+
+namespace {
+
+// "--help" gives the usage lines, as any parameter but a lone "?" does.
+int Vuosiko(Console& con, const std::vector<std::string>& args) {
+  if (!AsksForVersion(args)) return vuosiko::RunVuosiko(con, args);
+  vuosiko::ShowVersion(con);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The closing line shows today's date and the time of day: the wall clock's,
@@ -9,5 +21,5 @@ int main(int argc, char** argv) {
   TerminalProgramOptions options;
   options.clockSteps = ClockSteps::Hundredths;
   options.followsWallClock = true;
-  return RunOnTerminal(argc, argv, options, vuosiko::RunVuosiko);
+  return RunOnTerminal(argc, argv, options, Vuosiko);
 }

@@ -16,35 +16,20 @@ struct Parse {
   int key = 0;
 };
 
-// Number of continuation bytes after a UTF-8 lead byte; -1 when b cannot start a character.
-int Utf8Continuations(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 1;
-  if (b >= 0xE0 && b <= 0xEF) return 2;
-  if (b >= 0xF0 && b <= 0xF4) return 3;
-  return -1;
-}
-
-// One character of text at the start of s (not Esc).
-Parse ParseCharacter(std::string_view s, bool utf8) {
+// One character of text at the start of s (not Esc). A character that code
+// page 437 lacks is its square, as in the programs' parameters; bytes that are
+// no character are dropped.
+Parse ParseCharacter(std::string_view s, const Charset& charset) {
   const auto b = static_cast<uint8_t>(s[0]);
   if (b == 127) return {Parse::Key, 1, kKeyBackspace};
   if (b == '\n') return {Parse::Key, 1, kKeyEnter};
-  if (b < 0x80 || !utf8) return {Parse::Key, 1, b};
-  const int more = Utf8Continuations(b);
-  if (more < 0) return {Parse::Drop, 1};
-  char32_t ch = b & (0x3F >> more);
-  for (int i = 1; i <= more; ++i) {
-    if (static_cast<size_t>(i) >= s.size()) return {Parse::Incomplete};
-    const auto c = static_cast<uint8_t>(s[static_cast<size_t>(i)]);
-    if ((c & 0xC0) != 0x80) return {Parse::Drop, static_cast<size_t>(i)};
-    ch = (ch << 6) | (c & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode are not characters.
-  const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-  if (ch < least[more] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF)
-    return {Parse::Drop, static_cast<size_t>(more) + 1};
-  const int code = UnicodeToCp437(ch);
-  return {Parse::Key, static_cast<size_t>(more) + 1, code >= 0 ? code : kKeySpecial};
+  if (b < 0x80) return {Parse::Key, 1, b};
+  if (!charset.utf8) return {Parse::Key, 1, Cp437FromLegacyByte(charset, b)};
+  const Utf8Char u = ReadUtf8(s);
+  if (u.kind == Utf8Char::Incomplete) return {Parse::Incomplete};
+  if (u.kind == Utf8Char::Broken) return {Parse::Drop, u.length};
+  const int code = UnicodeToCp437(u.ch);
+  return {Parse::Key, u.length, code >= 0 ? code : static_cast<uint8_t>(kNoCp437Code)};
 }
 
 // A control sequence after "Esc [" or "Esc O" from position start: parameter and
@@ -58,8 +43,8 @@ Parse ParseSequenceTail(std::string_view s, size_t start) {
   return {Parse::Incomplete};
 }
 
-Parse ParseKey(std::string_view s, bool utf8) {
-  if (s[0] != kEsc) return ParseCharacter(s, utf8);
+Parse ParseKey(std::string_view s, const Charset& charset) {
+  if (s[0] != kEsc) return ParseCharacter(s, charset);
   if (s.size() < 2) return {Parse::Incomplete};
   switch (s[1]) {
     case kEsc:  // Esc pressed twice, or held: the first is a key of its own
@@ -72,7 +57,7 @@ Parse ParseKey(std::string_view s, bool utf8) {
       return ParseSequenceTail(s, 2);
     default: {
       // Alt with a key: Esc and that key's character.
-      const Parse ch = ParseCharacter(s.substr(1), utf8);
+      const Parse ch = ParseCharacter(s.substr(1), charset);
       if (ch.kind == Parse::Incomplete) return ch;
       return {Parse::Key, 1 + ch.length, kKeySpecial};
     }
@@ -99,7 +84,7 @@ void Decode(KeyDecoder& d, std::vector<int>& keys) {
       d.pending.erase(0, 1);
       continue;
     }
-    Parse p = ParseKey(d.pending, d.utf8);
+    Parse p = ParseKey(d.pending, d.charset);
     if (p.kind == Parse::Incomplete) {
       if (d.pending.size() < kLongestSequence) return;
       p = {Parse::Key, d.pending.size(), kKeySpecial};

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp437.h"
+
 inline constexpr int64_t kEscTimeoutMicros = 40'000;
 
 struct KeyDecoder {
-  bool utf8 = false;           // input is UTF-8 (else bytes are code page 437 as they are)
+  Charset charset;             // the locale's character set, which the terminal sends
   std::string pending;         // bytes of a key not yet complete
   int64_t pendingSince = 0;    // when its first byte came
   bool afterCr = false;        // the last byte was CR, so a following LF is part of that Enter

@@ -21,6 +21,7 @@ void OutputQueue::Show(const TextScreen& screen, TerminalSize size) {
 void OutputQueue::Redraw(TerminalSize size) {
   size_ = size;
   sentValid_ = false;
+  sentNotice_.clear();
   renderPending_ = haveScreen_;
 }
 
@@ -28,6 +29,7 @@ void OutputQueue::ForgetScreen() {
   haveScreen_ = false;
   renderPending_ = false;
   sentValid_ = false;
+  sentNotice_.clear();
 }
 
 void OutputQueue::Bell(int count) {
@@ -37,10 +39,17 @@ void OutputQueue::Bell(int count) {
 
 void OutputQueue::Render() {
   std::string bytes;
-  if (renderPending_) {
-    bytes = sentValid_ ? RenderChanges(sent_, latest_, utf8_, size_) : RenderAll(latest_, utf8_, size_);
+  if (renderPending_ && TooSmallForScreen(size_)) {
+    // The notice goes out again only when its text changes (the time left).
+    std::string notice = RenderSmallNotice(latest_, charset_, size_);
+    if (notice != sentNotice_) bytes = sentNotice_ = std::move(notice);
+    sentValid_ = false;
+    renderPending_ = false;
+  } else if (renderPending_) {
+    bytes = sentValid_ ? RenderChanges(sent_, latest_, charset_, size_) : RenderAll(latest_, charset_, size_);
     sent_ = latest_;
     sentValid_ = true;
+    sentNotice_.clear();
     renderPending_ = false;
   }
   bytes.append(static_cast<size_t>(bells_), '\a');
@@ -82,6 +91,7 @@ void OutputQueue::Drop() {
   bells_ = 0;
   renderPending_ = false;
   sentValid_ = false;
+  sentNotice_.clear();
 }
 
 bool OutputQueue::MayShowAlternate() const {

@@ -3,7 +3,8 @@
 // here waits: Send writes what the terminal takes now and keeps the rest for
 // the next call. Screens shown meanwhile merge: only the latest goes out, as
 // the changes from the screen the terminal was sent, once the bytes before it
-// are out; so a terminal that reads again catches up in one update.
+// are out; so a terminal that reads again catches up in one update. On a
+// terminal too small for the screen a notice of the sizes stands in for it.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ class OutputQueue {
   // number of bytes taken (0 when it has no room), or -1 when it is gone.
   using Writer = std::function<long(std::string_view bytes)>;
 
-  explicit OutputQueue(bool utf8) : utf8_(utf8) {}
+  explicit OutputQueue(const Charset& charset) : charset_(charset) {}
 
   // Bytes to go out after everything before them; alternate: whether the
   // terminal shows its alternate screen once they are out.
@@ -60,7 +61,7 @@ class OutputQueue {
   // Turns the latest screen and the bells into a chunk.
   void Render();
 
-  bool utf8_;
+  Charset charset_;
   std::deque<Chunk> chunks_;
   size_t frontTaken_ = 0;           // bytes of the first chunk already taken
   bool takenAlternate_ = false;     // the terminal's screen after the last whole chunk taken
@@ -70,6 +71,7 @@ class OutputQueue {
   bool renderPending_ = false;      // latest_ has not been rendered yet
   TextScreen sent_;                 // the terminal shows this once the chunks are out
   bool sentValid_ = false;          // false: the next screen goes out whole
+  std::string sentNotice_;          // the too-small notice the terminal shows, if any
   TerminalSize size_;
   int bells_ = 0;
   bool gone_ = false;

@@ -1,9 +1,14 @@
 #include "platform/run_on_terminal.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <memory>
+
+#include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/short_string.h"
@@ -58,19 +63,87 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
   return outcome;
 }
 
+// TERM names a terminal that cannot take over the screen: empty when it can,
+// else why not.
+std::string ScreenlessTerm(const char* term) {
+  if (!term || !*term) return "TERM is not set: no terminal type to draw the screen for";
+  if (std::strcmp(term, "dumb") == 0) return "TERM is dumb: this terminal cannot place the cursor";
+  return {};
+}
+
+// Raised when a program without a screen to take over comes to need one.
+struct NeedsScreen {};
+
+// Where a program runs when there is no terminal, or none that can take a full
+// screen: help, usage and messages need no screen, so they go as plain text to
+// standard error; a count-down or dialogue that would start ends the run.
+class Screenless : public Terminal, public Keyboard, public Clock, public Speaker {
+ public:
+  explicit Screenless(const Charset& charset) : charset_(charset) {}
+  bool Failed() const { return failed_; }
+
+  void WriteStream(std::string_view cp437, uint8_t) override {
+    // No colours: the text may land in a file or on a terminal that has none.
+    const std::string bytes = RenderStreamText(cp437, 0x07, charset_);
+    for (size_t done = 0; done < bytes.size() && !failed_;) {
+      const ssize_t n = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n < 0 && errno != EINTR)
+        failed_ = true;
+    }
+  }
+  void EnterScreen(bool) override { throw NeedsScreen{}; }
+  void Show(const TextScreen&, int) override {}
+  void LeaveScreen() override {}
+
+  bool KeyPressed() override { return false; }
+  int ReadKey() override { throw NeedsScreen{}; }
+  bool WaitKey(int64_t) override { throw NeedsScreen{}; }
+  void Listen(int64_t) override { throw NeedsScreen{}; }
+  void Flush() override {}
+
+  TimeOfDay Now() override { return {}; }
+  CalendarDate Today() override { return {}; }
+  int64_t BootMicros() override { return 0; }
+  void Delay(unsigned) override { throw NeedsScreen{}; }
+  int64_t Micros() override { return 0; }
+  TimeOfDay ReadingAt(int64_t) override { return {}; }
+  int64_t StepAfter(int64_t) override { return 0; }
+
+  void ToneOn(unsigned) override {}
+  void ToneOff() override {}
+
+ private:
+  Charset charset_;
+  bool failed_ = false;
+};
+
+int RunScreenless(const std::string& name, const std::string& why, const Charset& charset,
+                  TerminalProgram program, const std::vector<std::string>& args) {
+  Screenless s(charset);
+  Console con(s, s, s, s);
+  int code = 0;
+  try {
+    code = program(con, args);
+  } catch (const NeedsScreen&) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+    return 1;
+  }
+  return s.Failed() ? 1 : code;
+}
+
 }  // namespace
 
 int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, TerminalProgram program) {
-  const bool utf8 = LocaleIsUtf8();
+  const Charset charset = LocaleCharset();
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(ShortString(Cp437FromSystem(argv[i], utf8)));
+  for (int i = 1; i < argc; ++i) args.push_back(ShortString(Cp437FromSystem(argv[i], charset)));
 
-  std::string error;
-  std::unique_ptr<TtySession> session = TtySession::Open(utf8, error);
-  if (!session) {
-    std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), error.c_str());
-    return 1;
-  }
+  std::string error = ScreenlessTerm(std::getenv("TERM"));
+  std::unique_ptr<TtySession> session;
+  if (error.empty()) session = TtySession::Open(charset, error);
+  if (!session) return RunScreenless(ProgramName(argc, argv), error, charset, program, args);
   const Outcome outcome = Run(*session, options, program, args);
   session.reset();  // the terminal as the user had it; the signal handlers as they were
 

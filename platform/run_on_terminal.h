@@ -31,8 +31,10 @@ struct TerminalProgramOptions {
 
 // The program gets the console and its command-line parameters (argv[1] on,
 // in code page 437, each cut to 255 characters) and returns its exit code.
-// Without a controlling terminal one line goes
-// to standard error and the exit code is 1. A signal that ends the program
+// Without a controlling terminal, or with one whose TERM cannot take a full
+// screen, the program runs on standard error as plain text: help and messages
+// appear there, and if it comes to take over the screen, one line says why it
+// cannot and the exit code is 1. A signal that ends the program
 // restores the terminal and then ends the process by that signal; a hang-up
 // ends it quietly with exit code 1. The screen is shown once more after the
 // program returns, so its last drawing stays on the terminal.

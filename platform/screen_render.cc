@@ -1,10 +1,13 @@
 #include "platform/screen_render.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/cp437.h"
 
 namespace {
+
+constexpr uint8_t kFullBlockCode = 219;
 
 // The palette's order (black, blue, green, cyan, red, magenta, brown, grey) in
 // the terminal's colour numbers (black, red, green, yellow, blue, magenta, cyan, white).
@@ -18,19 +21,25 @@ constexpr char32_t kControlGlyphs[32] = {
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
 };
 
-// One cell's character as the terminal takes it. Without UTF-8 the bytes go
-// as they are, except those a terminal would take for control codes (C0, DEL
-// and the 8-bit C1 range 128 to 159): they cannot be shown and would move the
-// cursor or worse, so they become '?'. 255, a blank on the PC, is sent as one:
-// some terminals take the byte for DEL.
-void AppendCellChar(std::string& out, uint8_t ch, bool utf8) {
-  if (utf8) {
+// One cell's character as the terminal takes it. Bytes a terminal would take
+// for control codes (C0 and DEL) cannot be shown and would move the cursor or
+// worse, so in a legacy set they become '?' (the set itself never yields 128
+// to 159). 255, a blank on the PC, is sent as one: some terminals take the
+// byte for DEL.
+void AppendCellChar(std::string& out, uint8_t ch, const Charset& charset) {
+  if (charset.utf8) {
     AppendUtf8(out, CellGlyph(ch));
   } else if (ch == 0 || ch == 255) {
     out += ' ';
   } else {
-    out += ch < 32 || (ch >= 127 && ch < 160) ? '?' : static_cast<char>(ch);
+    out += ch < 32 || ch == 127 ? '?' : LegacyByte(charset, ch);
   }
+}
+
+// A legacy set without the full block shows it as a blank in reverse video,
+// so that the big digits still stand out.
+bool BlockAsReverseBlank(uint8_t ch, const Charset& charset) {
+  return ch == kFullBlockCode && !charset.utf8 && charset.byteOf[kFullBlockCode - 0x80] == 0;
 }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -65,10 +74,13 @@ void SetColours(std::string& out, Pen& pen, uint8_t attr) {
   pen.attr = attr;
 }
 
-void PutCell(std::string& out, Pen& pen, const Cell& c, int x, int y, bool utf8, TerminalSize size) {
+void PutCell(std::string& out, Pen& pen, const Cell& c, int x, int y, const Charset& charset, TerminalSize size) {
   if (pen.x != x || pen.y != y) MoveTo(out, x, y);
   SetColours(out, pen, c.attr);
-  AppendCellChar(out, c.ch, utf8);
+  if (BlockAsReverseBlank(c.ch, charset))
+    out += "\x1B[7m \x1B[27m";
+  else
+    AppendCellChar(out, c.ch, charset);
   // At the terminal's last column the cursor waits to wrap: its place is not known.
   pen.x = x < size.columns ? x + 1 : 0;
   pen.y = y;
@@ -104,7 +116,7 @@ std::string ColourParameters(uint8_t attr) {
   return std::to_string(ForegroundSgr(attr & 0x0F)) + ';' + std::to_string(40 + kAnsiOf[(attr >> 4) & 0x07]);
 }
 
-std::string RenderChanges(const TextScreen& shown, const TextScreen& next, bool utf8, TerminalSize size) {
+std::string RenderChanges(const TextScreen& shown, const TextScreen& next, const Charset& charset, TerminalSize size) {
   std::string out;
   Pen pen;
   for (int y = 1; y <= Rows(size); ++y) {
@@ -117,14 +129,14 @@ std::string RenderChanges(const TextScreen& shown, const TextScreen& next, bool 
         out += 'C';
         pen.x = x;
       }
-      PutCell(out, pen, c, x, y, utf8, size);
+      PutCell(out, pen, c, x, y, charset, size);
     }
   }
   if (!out.empty() || shown.cursorX != next.cursorX || shown.cursorY != next.cursorY) PlaceCursor(out, next, size);
   return out;
 }
 
-std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
+std::string RenderStreamText(std::string_view cp437, uint8_t attr, const Charset& charset) {
   // Light grey, the text mode's default, is the terminal's own default colour:
   // on a light background that reads better than a pale grey.
   const bool plain = (attr & 0x0F) == 0x07;
@@ -140,17 +152,39 @@ std::string RenderStreamText(std::string_view cp437, uint8_t attr, bool utf8) {
     if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
       out += static_cast<char>(ch);
     else
-      AppendCellChar(out, ch, utf8);
+      AppendCellChar(out, ch, charset);
     i = run + 1;
   }
   return plain ? out : out + "\x1B[0m";
 }
 
-std::string RenderAll(const TextScreen& next, bool utf8, TerminalSize size) {
+std::string RenderAll(const TextScreen& next, const Charset& charset, TerminalSize size) {
   std::string out = "\x1B[0m\x1B[2J";
   Pen pen;
   for (int y = 1; y <= Rows(size); ++y)
-    for (int x = 1; x <= Columns(size); ++x) PutCell(out, pen, CellAt(next, x, y), x, y, utf8, size);
+    for (int x = 1; x <= Columns(size); ++x) PutCell(out, pen, CellAt(next, x, y), x, y, charset, size);
   PlaceCursor(out, next, size);
+  return out;
+}
+
+bool TooSmallForScreen(TerminalSize size) {
+  return size.columns < TextScreen::kWidth || size.rows < TextScreen::kHeight;
+}
+
+std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, TerminalSize size) {
+  const auto dimensions = [](int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); };
+  std::vector<std::string> lines = {
+      "Terminal too small",
+      "needs " + dimensions(TextScreen::kWidth, TextScreen::kHeight) + ", has " + dimensions(size.columns, size.rows)};
+  if (!screen.caption.empty()) lines.push_back(screen.caption);
+
+  const int columns = std::max(1, size.columns), rows = std::max(1, size.rows);
+  std::string out = "\x1B[0m\x1B[2J";
+  const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
+  for (int i = 0; i < static_cast<int>(lines.size()) && top + i <= rows; ++i) {
+    const std::string line = lines[static_cast<size_t>(i)].substr(0, static_cast<size_t>(columns));
+    MoveTo(out, (columns - static_cast<int>(line.size())) / 2 + 1, top + i);
+    AppendForTerminal(out, line, charset);
+  }
   return out;
 }

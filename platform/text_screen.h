@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct Cell {
@@ -23,6 +24,9 @@ struct TextScreen {
   int cursorX = 1, cursorY = 1;
   // Attribute of following writes and clears.
   uint8_t attr = 0x07;
+  // What the screen says in a few plain words (code page 437), for a terminal
+  // too small to show the screen; empty when nothing needs saying.
+  std::string caption;
 };
 
 // True when a terminal shows a and b alike: the same cells and cursor. Cheap:

@@ -8,7 +8,7 @@
 
 #include "platform/interruption.h"
 
-TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session) { decoder_.utf8 = session.Utf8(); }
+TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session) { decoder_.charset = session.CharacterSet(); }
 
 void TtyKeyboard::Pump() {
   std::vector<int> keys;

@@ -60,7 +60,7 @@ int64_t SteadyMicros() {
   return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
+std::unique_ptr<TtySession> TtySession::Open(const Charset& charset, std::string& error) {
   // Our own open file description, so non-blocking here changes nothing for the shell.
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -73,7 +73,7 @@ std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
     close(fd);
     return nullptr;
   }
-  std::unique_ptr<TtySession> session(new TtySession(fd, saved, utf8));
+  std::unique_ptr<TtySession> session(new TtySession(fd, saved, charset));
   WatchSignals();
   session->PublishCrashRestore();
   session->SetInputMode();
@@ -81,12 +81,12 @@ std::unique_ptr<TtySession> TtySession::Open(bool utf8, std::string& error) {
   return session;
 }
 
-TtySession::TtySession(int fd, const termios& saved, bool utf8)
+TtySession::TtySession(int fd, const termios& saved, const Charset& charset)
     : fd_(fd),
       timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
       saved_(saved),
-      utf8_(utf8),
-      output_(utf8) {}
+      charset_(charset),
+      output_(charset) {}
 
 TtySession::~TtySession() {
   // Never throws and never acts on signals: this runs while an Interrupted unwinds.
@@ -211,7 +211,7 @@ void TtySession::Bell() {
   Send();
 }
 
-void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { SendStream(RenderStreamText(cp437, attr, utf8_)); }
+void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { SendStream(RenderStreamText(cp437, attr, charset_)); }
 
 void TtySession::EnterScreen(bool alternate) {
   std::string bytes;

@@ -27,7 +27,7 @@ int64_t SteadyMicros();
 class TtySession : public Terminal {
  public:
   // Opens /dev/tty and sets the input mode; null with a reason in error when there is no terminal.
-  static std::unique_ptr<TtySession> Open(bool utf8, std::string& error);
+  static std::unique_ptr<TtySession> Open(const Charset& charset, std::string& error);
   ~TtySession() override;
 
   void WriteStream(std::string_view cp437, uint8_t attr) override;
@@ -36,7 +36,7 @@ class TtySession : public Terminal {
   void LeaveScreen() override;
 
   int Fd() const { return fd_; }
-  bool Utf8() const { return utf8_; }
+  const Charset& CharacterSet() const { return charset_; }
 
   // Sleeps until the steady clock reaches deadline (microseconds; negative:
   // no deadline) or, when watchInput, until the terminal has bytes to read.
@@ -60,7 +60,7 @@ class TtySession : public Terminal {
   void Bell();
 
  private:
-  TtySession(int fd, const termios& saved, bool utf8);
+  TtySession(int fd, const termios& saved, const Charset& charset);
   void SetInputMode();
   void Redraw();
   void Stop();
@@ -85,7 +85,7 @@ class TtySession : public Terminal {
   // -1 when there is none; the poll's timeout alone then.
   int timerFd_;
   termios saved_;       // the user's settings, given back on every way out
-  bool utf8_;
+  Charset charset_;
   bool onScreen_ = false;
   bool alternate_ = false;
   TerminalSize size_;

@@ -11,9 +11,9 @@
 #include "sheet/posix_host.h"
 
 int main(int argc, char** argv) {
-  const bool utf8 = LocaleIsUtf8();
+  const Charset charset = LocaleCharset();
   std::vector<std::string> params;
-  for (int i = 1; i < argc; ++i) params.push_back(ShortString(Cp437FromSystem(argv[i], utf8)));
+  for (int i = 1; i < argc; ++i) params.push_back(ShortString(Cp437FromSystem(argv[i], charset)));
 
   const int tty = OpenControllingTerminal();
   FdOutput standardOutput(STDOUT_FILENO);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   FdOutput terminal(tty);
   const SheetHost host = {standardOutput, tty >= 0 ? static_cast<ByteOutput&>(terminal) : standardError,
                           standardError,  LocalToday(),
-                          QueryStandardOutput(), utf8};
+                          QueryStandardOutput(), charset};
   const int code = RunMongrid(params, host);
   if (tty >= 0) ::close(tty);
   return code;

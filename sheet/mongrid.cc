@@ -5,16 +5,27 @@
 #include <stdexcept>
 
 #include "common/console_routines.h"
+#include "common/long_options.h"
 #include "sheet/command_line.h"
 #include "sheet/run_time_error.h"
 #include "sheet/sheet_drawing.h"
 
 namespace {
 
-void WriteSheetBanner(TextOut& console) { WriteBanner(console, kSheetBanner, "MONthly GRIDs", "1.0a", "7-Jul-94"); }
+constexpr std::string_view kSheetTitle = "MONthly GRIDs";
+constexpr std::string_view kSheetVersion = "1.0a";
 
-void RunSheet(const std::vector<std::string>& params, const SheetHost& host, SheetChannel& out,
+void WriteSheetBanner(TextOut& console) {
+  WriteBanner(console, kSheetBanner, std::string(kSheetTitle), std::string(kSheetVersion), "7-Jul-94");
+}
+
+void RunSheet(const std::vector<std::string>& commandLine, const SheetHost& host, SheetChannel& out,
               SheetChannel& console) {
+  if (AsksForVersion(commandLine)) {
+    WriteLine(console, VersionLine(kSheetTitle, kSheetVersion));
+    return;
+  }
+  const std::vector<std::string> params = WithHelpSwitch(commandLine, "/?");
   SheetSettings s;
   if (const SheetEnding e = ParseSheetSwitches(params, s); e.Ends()) return WriteEnding(console, e);
   SplitParameters(params, s);
@@ -73,8 +84,8 @@ Redirection PIPEDOFN(const SheetHost& host, TextOut& console) {
 }
 
 int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
-  SheetChannel console(host.console, SheetChannel::Mode::LineByLine, host.utf8);
-  SheetChannel out(host.standardOutput, SheetChannel::Mode::Buffered, host.utf8);
+  SheetChannel console(host.console, SheetChannel::Mode::LineByLine, host.charset);
+  SheetChannel out(host.standardOutput, SheetChannel::Mode::Buffered, host.charset);
   console.Pair(out);
 
   std::optional<RunTimeFailure> pending;
@@ -82,8 +93,6 @@ int RunMongrid(const std::vector<std::string>& params, const SheetHost& host) {
     pending = RunToEnd(params, host, out, console);
     ReportRunTimeError(console, pending);
     console.Flush();
-  } catch (const ReaderGone&) {
-    return 0;
   } catch (...) {
     // The report itself failed: a failed console is handled below.
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp437.h"
 #include "platform/clock.h"
 #include "sheet/sheet_channel.h"
 
@@ -17,7 +18,7 @@ struct SheetHost {
   ByteOutput& standardError;  // last resort when the console itself cannot be written
   CalendarDate today;
   StandardOutputIs standardOutputIs;
-  bool utf8;  // the locale's character set is UTF-8
+  Charset charset;  // the locale's, which the terminal and the sheet's reader take
 };
 
 // Whether standard output is redirected away from the console; a failed query

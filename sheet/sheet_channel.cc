@@ -1,13 +1,11 @@
 #include "sheet/sheet_channel.h"
 
-#include <cerrno>
-
 #include "common/cp437.h"
 #include "platform/screen_render.h"
 #include "sheet/run_time_error.h"
 
-SheetChannel::SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity)
-    : device_(device), mode_(mode), utf8_(utf8), capacity_(capacity) {
+SheetChannel::SheetChannel(ByteOutput& device, Mode mode, const Charset& charset, size_t capacity)
+    : device_(device), mode_(mode), charset_(charset), capacity_(capacity) {
   pending_.reserve(mode == Mode::Buffered ? capacity : 256);
 }
 
@@ -41,24 +39,20 @@ void SheetChannel::Flush(SourcePlace where) {
   if (other_) other_->Flush(where);
   // Converting whole buffers rather than each small piece keeps the
   // conversion's cost to its inner loop.
-  std::string_view bytes = pending_;
   if (mode_ == Mode::LineByLine) {
     // The console is a terminal, and its text echoes the command line: control
     // codes show as pictures, as on the PC, and never move or clear anything.
-    converted_ = RenderStreamText(pending_, kPlainText, utf8_);
-    bytes = converted_;
-  } else if (utf8_) {
+    converted_ = RenderStreamText(pending_, kPlainText, charset_);
+  } else {
     converted_.clear();
-    AppendForTerminal(converted_, pending_, true);
-    bytes = converted_;
+    AppendForTerminal(converted_, pending_, charset_);
   }
   failed_ = true;  // until the device has taken the text, even if it throws
-  const int err = device_.Write(bytes);
+  const int err = device_.Write(converted_);
   pending_.clear();
   if (err == 0) {
     failed_ = false;
     return;
   }
-  if (err == EPIPE) throw ReaderGone{};
   RaiseRunTimeError(RunTimeErrorForErrno(err), where);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/cp437.h"
 #include "common/text_out.h"
 #include "sheet/run_time_error.h"
 
@@ -19,22 +20,18 @@ class ByteOutput {
   virtual int Write(std::string_view bytes) = 0;
 };
 
-// Thrown when the reader of a channel has gone away (a closed pipe): the
-// program ends quietly, as a filter does.
-struct ReaderGone {};
-
 class SheetChannel : public TextOut {
  public:
   // Buffered: standard output. LineByLine: the console, a terminal.
   enum class Mode { Buffered, LineByLine };
 
-  SheetChannel(ByteOutput& device, Mode mode, bool utf8, size_t capacity = kDefaultCapacity);
+  SheetChannel(ByteOutput& device, Mode mode, const Charset& charset, size_t capacity = kDefaultCapacity);
 
   // Text written to `other` goes out before this channel's own, and the
   // other way round, so that both reach a shared terminal in order.
   void Pair(SheetChannel& other);
 
-  // Code page 437 text in; on a UTF-8 terminal it leaves as UTF-8.
+  // Code page 437 text in; it leaves in the locale's character set.
   void Write(std::string_view cp437) override;
 
   // Sends what is gathered. A failed write raises the run-time error for its
@@ -50,11 +47,11 @@ class SheetChannel : public TextOut {
  private:
   ByteOutput& device_;
   Mode mode_;
-  bool utf8_;
+  Charset charset_;
   size_t capacity_;
   bool failed_ = false;
   bool flushing_ = false;
   SheetChannel* other_ = nullptr;
   std::string pending_;    // code page 437 text not yet sent
-  std::string converted_;  // its UTF-8 form, for a UTF-8 terminal
+  std::string converted_;  // its form in the locale's character set
 };

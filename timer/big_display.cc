@@ -59,10 +59,19 @@ std::string LastTwo(uint16_t value) {
   return text.substr(text.size() - 2);
 }
 
+std::string TimeText(uint16_t hours, uint16_t minutes, uint16_t seconds) {
+  return LastTwo(hours) + ":" + LastTwo(minutes) + ":" + LastTwo(seconds);
+}
+
 }  // namespace
 
+void SetTimeCaption(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds) {
+  s.caption = "Time left " + TimeText(hours, minutes, seconds);
+}
+
 void ShowBigTime(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t colour) {
-  const std::string text = LastTwo(hours) + ":" + LastTwo(minutes) + ":" + LastTwo(seconds);
+  const std::string text = TimeText(hours, minutes, seconds);
+  SetTimeCaption(s, hours, minutes, seconds);
   SetColours(s, colour, 0);
   DrawBigText(s, kTimeColumn, kTimeRow, text);
 }

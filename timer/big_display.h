@@ -40,7 +40,11 @@ int16_t BigTextColumn(std::string_view text);
 // Decimal digits of value, with leading "0" up to width.
 std::string ZeroPad(uint16_t value, uint8_t width);
 
-// Draws hh:mm:ss (the last two digits of each) at kTimeColumn, row 9, in colour on black.
+// The screen's caption for a terminal too small to show the big digits: "Time left hh:mm:ss".
+void SetTimeCaption(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds);
+
+// Draws hh:mm:ss (the last two digits of each) at kTimeColumn, row 9, in colour
+// on black, and sets the caption to match.
 void ShowBigTime(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t colour);
 
 // Erases the big digit oldDigit at (column, 9) and draws newDigit there in yellow.

@@ -59,6 +59,8 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
       ReplaceBigDigit(con.screen, static_cast<int16_t>(kTimeColumn + slots[i].offset), slots[i].shown, fresh[i]);
       slots[i].shown = fresh[i];
     }
+    SetTimeCaption(con.screen, static_cast<uint16_t>(hoursLeft), static_cast<uint16_t>(minutesLeft),
+                   static_cast<uint16_t>(secondsLeft));
     if (left < 0) return SoundAlarm(con, selection);
 
     if (keyWaiting && ReadKey(con) == kKeyEsc) return std::nullopt;

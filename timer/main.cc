@@ -1,11 +1,17 @@
 // zerotik: a full-screen count-down timer with an alarm at zero.
+#include "common/long_options.h"
 #include "platform/run_on_terminal.h"
 #include "platform/sound_speaker.h"
+#include "timer/command_line.h"
 #include "timer/zerotik.h"
 
 namespace {
 
-int Zerotik(Console& con, const std::vector<std::string>& args) { return RunZerotik(con, args); }
+int Zerotik(Console& con, const std::vector<std::string>& args) {
+  if (!AsksForVersion(args)) return RunZerotik(con, WithHelpSwitch(args, "/?"));
+  con.WriteLn(VersionLine(kTitle, kVersion));
+  return 0;
+}
 
 }  // namespace
 

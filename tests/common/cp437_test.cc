@@ -4,10 +4,57 @@
 
 namespace {
 
+const Charset kUtf8;
+
+// A small legacy set by hand: it has the letters a-umlaut (228) and o-umlaut (246) and nothing else.
+Charset TwoLetterSet() {
+  Charset c;
+  c.utf8 = false;
+  c.byteOf[0x84 - 0x80] = 0xE4;
+  c.byteOf[0x94 - 0x80] = 0xF6;
+  return c;
+}
+
 TEST(Cp437, TerminalForms) {
-  EXPECT_EQ(ForTerminal("\xB3\x84\xDB\xCD", true), "\u2502\u00E4\u2588\u2550");
-  EXPECT_EQ(ForTerminal("\xB3\x84\xDB\xCD", false), "\xB3\x84\xDB\xCD");
-  EXPECT_EQ(ForTerminal("a\r\n\a", true), "a\r\n\a");
+  EXPECT_EQ(ForTerminal("\xB3\x84\xDB\xCD", kUtf8), "\u2502\u00E4\u2588\u2550");
+  EXPECT_EQ(ForTerminal("a\r\n\a", kUtf8), "a\r\n\a");
+}
+
+// A legacy set gets its own bytes, and stand-ins for what it lacks: the
+// lines as the sheet's 7-bit table draws them, '?' for anything else.
+TEST(Cp437, LegacyFormsAndStandIns) {
+  const Charset set = TwoLetterSet();
+  EXPECT_EQ(ForTerminal("K\x84ytt\x94 a\r\n\a", set), "K\xE4ytt\xF6 a\r\n\a");
+  EXPECT_EQ(ForTerminal("\xC4\xCD\xB3\xBA", set), "--!!");
+  EXPECT_EQ(ForTerminal("\xDA\xC2\xBF\xC3\xC5\xB4\xC0\xC1\xD9\xC9\xBB\xC8\xBC\xCE", set), "++++++++++++++");
+  EXPECT_EQ(ForTerminal("\xDB\x8E\x80\xE1\xFE", set), "?????");
+}
+
+// One decoder for every UTF-8 the programs read, parameters and keys alike.
+TEST(Cp437, ReadUtf8) {
+  const struct {
+    std::string in;
+    Utf8Char::Kind kind;
+    size_t length;
+    char32_t ch;
+  } cases[] = {
+      {"a", Utf8Char::Whole, 1, U'a'},
+      {"\xC3\xA4x", Utf8Char::Whole, 2, U'\u00E4'},
+      {"\xF0\x9F\x98\x80", Utf8Char::Whole, 4, U'\U0001F600'},
+      {"\xE2\x94", Utf8Char::Incomplete, 2, 0},
+      {"\xE2\x94" "a", Utf8Char::Broken, 2, 0},
+      {"\x80", Utf8Char::Broken, 1, 0},
+      {"\xE0\x80\xAF", Utf8Char::Broken, 3, 0},
+      {"\xED\xA0\x80", Utf8Char::Broken, 3, 0},
+  };
+  for (const auto& c : cases) {
+    const Utf8Char u = ReadUtf8(c.in);
+    EXPECT_EQ(u.kind, c.kind) << c.in;
+    EXPECT_EQ(u.length, c.length) << c.in;
+    if (c.kind == Utf8Char::Whole) {
+      EXPECT_EQ(u.ch, c.ch) << c.in;
+    }
+  }
 }
 
 // The whole-text conversion agrees with encoding each character on its own,
@@ -18,7 +65,7 @@ TEST(Cp437, TerminalFormOfEveryCodeAndLongTexts) {
   for (const std::string& text : {all, std::string(3000, '\xB3'), all + std::string(1500, 'x') + all}) {
     std::string expected;
     for (const char c : text) AppendUtf8(expected, Cp437ToUnicode(static_cast<uint8_t>(c)));
-    EXPECT_EQ(ForTerminal(text, true), expected) << text.size() << " codes";
+    EXPECT_EQ(ForTerminal(text, kUtf8), expected) << text.size() << " codes";
   }
 }
 
@@ -33,19 +80,19 @@ TEST(Cp437, FromSystemText) {
   const struct {
     const char* label;
     std::string in;
-    bool utf8;
+    Charset charset;
     std::string out;
   } cases[] = {
-      {"ascii", "/w12 Jul", true, "/w12 Jul"},
-      {"letters and lines", "K\xC3\xA4ytt\xC3\xB6 \xE2\x94\x82\xE2\x96\x88", true, "K\x84ytt\x94 \xB3\xDB"},
-      {"no code page 437 code", "\xE2\x82\xAC\xF0\x9F\x98\x80x", true, "\xFE\xFEx"},
-      {"stray continuation bytes", "\x80\xBF" "a", true, "\xFE\xFE" "a"},
-      {"cut short", "\xE2\x94" "a\xC3", true, "\xFE" "a\xFE"},
-      {"overlong, surrogate, past Unicode", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80", true, "\xFE\xFE\xFE\xFE\xFE"},
-      {"bytes that start nothing", "\xF5\xFE\xFF", true, "\xFE\xFE\xFE"},
-      {"other locales: bytes as they are", "\xC3\xA4\xFF\x80", false, "\xC3\xA4\xFF\x80"},
+      {"ascii", "/w12 Jul", kUtf8, "/w12 Jul"},
+      {"letters and lines", "K\xC3\xA4ytt\xC3\xB6 \xE2\x94\x82\xE2\x96\x88", kUtf8, "K\x84ytt\x94 \xB3\xDB"},
+      {"no code page 437 code", "\xE2\x82\xAC\xF0\x9F\x98\x80x", kUtf8, "\xFE\xFEx"},
+      {"stray continuation bytes", "\x80\xBF" "a", kUtf8, "\xFE\xFE" "a"},
+      {"cut short", "\xE2\x94" "a\xC3", kUtf8, "\xFE" "a\xFE"},
+      {"overlong, surrogate, past Unicode", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80", kUtf8, "\xFE\xFE\xFE\xFE\xFE"},
+      {"bytes that start nothing", "\xF5\xFE\xFF", kUtf8, "\xFE\xFE\xFE"},
+      {"a legacy set: its letters, a square for the rest", "\xE4\xF6" "a\xA4\x80", TwoLetterSet(), "\x84\x94" "a\xFE\xFE"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Cp437FromSystem(c.in, c.utf8), c.out) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(Cp437FromSystem(c.in, c.charset), c.out) << c.label;
 }
 
 }  // namespace

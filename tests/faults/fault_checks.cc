@@ -24,6 +24,7 @@ std::string FaultName(Fault fault) {
     case Fault::kStdoutFull: return "StdoutFull";
     case Fault::kLocaleC: return "LocaleC";
     case Fault::kLocaleUtf8: return "LocaleUtf8";
+    case Fault::kLocaleLatin9: return "LocaleLatin9";
     case Fault::kStalledTerminate: return "TerminalStalledThenTerminate";
     case Fault::kStalledKey: return "TerminalStalledThenKey";
   }

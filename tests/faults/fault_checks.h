@@ -27,8 +27,9 @@ enum class Fault {
   kNoTerminal,    // run without a controlling terminal
   kStdoutClosed,  // >&-
   kStdoutFull,    // >/dev/full
-  kLocaleC,       // LC_ALL=C: code page 437 bytes
+  kLocaleC,       // LC_ALL=C: UTF-8, as C.UTF-8
   kLocaleUtf8,    // LC_ALL=C.UTF-8
+  kLocaleLatin9,  // a generated fi_FI.ISO-8859-15 locale: that set's bytes
   // The terminal stops reading (a stopped tmux server, a stalled ssh
   // connection) while the program draws into it; then SIGTERM is sent, or the
   // program's own way out typed (Esc; "e" and Enter at vuosiko's question).
@@ -69,7 +70,7 @@ struct FaultRow {
 // The rows every full-screen program's table has. In each of two phases: the
 // four ending signals, which it dies of, and the hang-up, which ends it with
 // exit code 1 and no terminal left. Over the whole run: no terminal at all
-// (exit code 1), and standard output closed or full and both locales, which
+// (exit code 1), and standard output closed or full and the three locales, which
 // change nothing about how it ends.
 template <typename Phase, typename After>
 std::vector<FaultRow<Phase, After>> SharedFaultRows(std::pair<Phase, After> first, std::pair<Phase, After> second,
@@ -81,7 +82,8 @@ std::vector<FaultRow<Phase, After>> SharedFaultRows(std::pair<Phase, After> firs
     for (const auto& [phase, after] : {first, second}) rows.push_back({fault, phase, DiesOf(signal), after});
   for (const Phase phase : {first.first, second.first}) rows.push_back({Fault::kHangUp, phase, Ending{1, 0}, noTerminal});
   rows.push_back({Fault::kNoTerminal, wholeRun.first, Ending{1, 0}, noTerminal});
-  for (const Fault fault : {Fault::kStdoutClosed, Fault::kStdoutFull, Fault::kLocaleC, Fault::kLocaleUtf8})
+  for (const Fault fault : {Fault::kStdoutClosed, Fault::kStdoutFull, Fault::kLocaleC, Fault::kLocaleUtf8,
+                            Fault::kLocaleLatin9})
     rows.push_back({fault, wholeRun.first, Ending{0, 0}, wholeRun.second});
   return rows;
 }
@@ -114,7 +116,7 @@ testing::AssertionResult NothingLeftRunning(pid_t pid);
 testing::AssertionResult TerminalGivenBack(const PtyProgram& p);
 
 // What a program wrote to its terminal fits the locale: well-formed UTF-8;
-// or, without UTF-8, none of the C1 control codes 128 to 159 (a terminal
+// or, in an 8-bit set, none of the C1 control codes 128 to 159 (a terminal
 // would act on them).
 testing::AssertionResult FitsLocale(std::string_view bytes, bool utf8);
 

@@ -59,8 +59,10 @@ const Row kRows[] = {
     {Fault::kStdoutFull, Output::kTerminal, kExitZero,
      {kBannerStart, "\nA runtime error number 101 has occurred in MONGRID\nInterpretation: Disk write error\n"},
      false},
-    {Fault::kLocaleC, Output::kTerminal, kExitZero, {kBannerStart, "July 1994\n\n\xDA\xC4\xC4"}, true},
+    {Fault::kLocaleC, Output::kTerminal, kExitZero, {kBannerStart, "July 1994\n\n┌──"}, true},
     {Fault::kLocaleUtf8, Output::kTerminal, kExitZero, {kBannerStart, "July 1994\n\n┌──"}, true},
+    // ISO-8859-15 has no line characters: the 7-bit ones stand in.
+    {Fault::kLocaleLatin9, Output::kTerminal, kExitZero, {kBannerStart, "July 1994\n\n+--"}, true},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << FaultName(row.fault); }
@@ -202,7 +204,8 @@ void RunIntoFullPipe(const Row& row, const std::string& dir) {
 // The rows on the terminal itself, standard output there or redirected by the shell.
 void RunOnTheTerminal(const Row& row) {
   PtyOptions options;
-  options.utf8 = row.fault != Fault::kLocaleC;
+  options.utf8 = row.fault != Fault::kLocaleLatin9;
+  if (row.fault == Fault::kLocaleC) options.env = {"LC_ALL=C"};
   PtyProgram p("/bin/sh", {"-c", "exec " + kMongrid + " 7 1994" + Redirection(row.fault)}, options);
   const ProgramEnd end = p.WaitExit();
   EXPECT_TRUE(EndedAs(end, row.ending));
@@ -216,7 +219,7 @@ void RunOnTheTerminal(const Row& row) {
     EXPECT_EQ(out.find("\xE2\x94"), std::string::npos) << "no UTF-8 line characters";
   }
   if (row.wholeSheet) {
-    EXPECT_NE(out.find(options.utf8 ? "│Sun 31    │" : "\xB3Sun 31    \xB3"), std::string::npos) << "the last week";
+    EXPECT_NE(out.find(options.utf8 ? "│Sun 31    │" : "!Sun 31    !"), std::string::npos) << "the last week";
   } else {
     EXPECT_EQ(out.find("July 1994"), std::string::npos) << "no part of the sheet on the terminal";
   }

@@ -68,29 +68,22 @@ std::vector<std::string> Rows(const EmulatedTerminal& t) {
 
 class VuosikoFaults : public testing::TestWithParam<Row> {
  protected:
-  void SetUp() override { utf8_ = GetParam().fault != Fault::kLocaleC; }
+  void SetUp() override { utf8_ = GetParam().fault != Fault::kLocaleLatin9; }
 
-  // Texts as this row's terminal shows them: without UTF-8 the letters ä and Ä come as "?".
-  std::string Shown(std::string text) const {
-    if (utf8_) return text;
-    for (const std::string letter : {"Ä", "ä"})
-      for (size_t at = text.find(letter); at != std::string::npos; at = text.find(letter))
-        text.replace(at, letter.size(), "?");
-    return text;
-  }
   std::string Trimmed(std::string text) const {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
 
   bool WaitForRow(int y, const std::string& text) {
-    return p_->WaitFor([&](const EmulatedTerminal& t) { return t.RowText(y) == Trimmed(Shown(text)); });
+    return p_->WaitFor([&](const EmulatedTerminal& t) { return t.RowText(y) == Trimmed(text); });
   }
 
   // The program at the row's phase; false (with the screen) if it never got there.
   testing::AssertionResult Reach(Phase phase) {
     PtyOptions options;
     options.utf8 = utf8_;
+    if (GetParam().fault == Fault::kLocaleC) options.env = {"LC_ALL=C"};
     p_ = std::make_unique<PtyProgram>(
         "/bin/sh", std::vector<std::string>{"-c", "printf hello; exec " + kVuosiko + Redirection(GetParam().fault)},
         options);
@@ -134,28 +127,15 @@ class VuosikoFaults : public testing::TestWithParam<Row> {
   void ResizeAndBack() {
     const std::vector<std::string> before = Rows(p_->Screen());
     const int cursorX = p_->Screen().CursorX(), cursorY = p_->Screen().CursorY();
+    // Too small: a notice of the sizes in place of a clipped screen.
     p_->Resize(10, 40);
-    p_->Pump(300);
-    // The top left 40 x 10 of the screen, nothing wrapped into it.
-    for (int y = 1; y <= 10; ++y) {
-      const std::string& full = before[static_cast<size_t>(y - 1)];
-      EXPECT_EQ(p_->Screen().RowText(y), Trimmed(ClipUtf8(full, 40))) << "at 40 x 10, row " << y;
-    }
+    ASSERT_TRUE(p_->WaitForText("needs 80 x 25, has 40 x 10")) << p_->Screen().ScreenText();
+    EXPECT_EQ(p_->Screen().ScreenText().find("VUOSIKO"), std::string::npos);
     p_->Resize(25, 80);
     EXPECT_TRUE(p_->WaitFor([&](const EmulatedTerminal& t) { return Rows(t) == before; }))
         << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
     EXPECT_EQ(p_->Screen().CursorX(), cursorX);
     EXPECT_EQ(p_->Screen().CursorY(), cursorY);
-  }
-
-  // The first columns of a row of UTF-8 text.
-  static std::string ClipUtf8(const std::string& text, int columns) {
-    size_t end = 0;
-    for (int c = 0; c < columns && end < text.size(); ++c) {
-      ++end;
-      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return text.substr(0, end);
   }
 
   void ExpectAfter(After after) {
@@ -164,7 +144,7 @@ class VuosikoFaults : public testing::TestWithParam<Row> {
     EXPECT_EQ(t.RowText(2).substr(0, 28), "            VUOSIKO, Ver 1.4") << "the title stays";
     switch (after) {
       case After::kPromptAsTyped:
-        EXPECT_EQ(t.RowText(6), Shown(kPrompt + "2412"));
+        EXPECT_EQ(t.RowText(6), kPrompt + "2412");
         EXPECT_EQ(t.RowText(7), "");
         break;
       case After::kMonthAndQuestion:
@@ -176,7 +156,7 @@ class VuosikoFaults : public testing::TestWithParam<Row> {
         EXPECT_EQ(t.RowText(6), kMonthTitle);
         EXPECT_EQ(t.RowText(22), kQuestion + " e");
         const std::string closing = t.RowText(23);
-        const std::regex line(R"(KULUI: \d\d:\d\d:\d\d\.\d\d   P(Ä|\?)IV(Ä|\?)YS: \S+ \d{1,2}:\d\d:\d\d)");
+        const std::regex line(R"(KULUI: \d\d:\d\d:\d\d\.\d\d   PÄIVÄYS: \S+ \d{1,2}:\d\d:\d\d)");
         EXPECT_TRUE(std::regex_match(closing, line)) << closing;
         EXPECT_EQ(t.CursorX(), 1);
         EXPECT_EQ(t.CursorY(), 24);
@@ -204,7 +184,8 @@ TEST_P(VuosikoFaults, Row) {
     case Fault::kStdoutClosed:
     case Fault::kStdoutFull:
     case Fault::kLocaleC:
-    case Fault::kLocaleUtf8: break;
+    case Fault::kLocaleUtf8:
+    case Fault::kLocaleLatin9: break;
     case Fault::kStalledTerminate: EXPECT_TRUE(EndsWhileStalled(*p_, 300, [&] { p_->Signal(SIGTERM); })); break;
     case Fault::kStalledKey: EXPECT_TRUE(EndsWhileStalled(*p_, 300, [&] { p_->Write("e\r"); })); break;
     default: Provoke(*p_, row.fault);

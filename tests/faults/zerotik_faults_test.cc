@@ -72,13 +72,13 @@ constexpr int kBlock = 219;
 
 // The emulated terminal's screen as a TextScreen (code page 437 characters,
 // the default colours as light grey on black), for reading the big display.
-// Without UTF-8 the emulator takes the block's byte 219 as 219 - 128, "[".
+// ISO-8859-15 has no full block: it shows as a blank in reverse video.
 TextScreen AsTextScreen(const EmulatedTerminal& t, bool utf8) {
   TextScreen s;
   for (int y = 1; y <= std::min(t.Rows(), TextScreen::kHeight); ++y)
     for (int x = 1; x <= std::min(t.Columns(), TextScreen::kWidth); ++x) {
       const char32_t ch = t.CharAt(x, y);
-      const int code = utf8 ? UnicodeToCp437(ch) : ch == U'[' ? kBlock : static_cast<int>(ch & 0x7F);
+      const int code = !utf8 && ch == U' ' && t.Reverse(x, y) ? kBlock : UnicodeToCp437(ch);
       const int fg = t.Foreground(x, y), bg = t.Background(x, y);
       CellAt(s, x, y) = Cell{static_cast<uint8_t>(code < 0 ? '?' : code),
                              static_cast<uint8_t>((bg < 0 ? 0 : bg) * 16 + (fg < 0 ? 7 : fg))};
@@ -156,9 +156,10 @@ class ZerotikFaults : public ZerotikRun, public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     const Row& row = GetParam();
-    utf8_ = row.fault != Fault::kLocaleC;
+    utf8_ = row.fault != Fault::kLocaleLatin9;
     options_.utf8 = utf8_;
     options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
+    if (row.fault == Fault::kLocaleC) options_.env.push_back("LC_ALL=C");
   }
 
   // Until the captured sound ends in the tone, so that a fault comes while it
@@ -214,21 +215,24 @@ class ZerotikFaults : public ZerotikRun, public testing::TestWithParam<Row> {
   }
 
   void ResizeAndBack(Phase phase) {
-    // The top left 40 x 10 holds the display's first columns: all that may show there.
-    const TextScreen before = AsTextScreen(p_->Screen(), utf8_);
+    // Too small for the display: a notice of the sizes and the time left as
+    // text, while the count-down goes on and the alarm sounds.
     p_->Resize(10, 40);
-    p_->Pump(1500);  // a redraw, and a second's change of the count-down
-    const TextScreen small = AsTextScreen(p_->Screen(), utf8_);
-    for (int y = 1; y <= 10; ++y)
-      for (int x = 1; x <= 40; ++x) {
-        EXPECT_EQ(CellAt(small, x, y).ch, CellAt(before, x, y).ch) << "at 40 x 10, cell " << x << "," << y;
-        EXPECT_EQ(CellAt(small, x, y).attr, CellAt(before, x, y).attr) << "at 40 x 10, cell " << x << "," << y;
-      }
-    EXPECT_GE(p_->Screen().CursorX(), 1);
-    EXPECT_LE(p_->Screen().CursorX(), 40);
-    EXPECT_LE(p_->Screen().CursorY(), 10);
+    ASSERT_TRUE(p_->WaitForText("needs 80 x 25, has 40 x 10")) << p_->Screen().ScreenText();
+    ASSERT_TRUE(p_->WaitForText("Time left 00:00:"));
+    const std::string first = p_->Screen().ScreenText();
+    EXPECT_EQ(first.find("\u2588"), std::string::npos) << "no part of the big display";
+    if (phase == Phase::kCountdown) {
+      EXPECT_TRUE(p_->WaitFor([&](const EmulatedTerminal& t) { return t.ScreenText() != first; }))
+          << "the count-down goes on";
+      EXPECT_NE(p_->Screen().ScreenText().find("Time left 00:00:"), std::string::npos);
+    } else {
+      EXPECT_NE(first.find("Time left 00:00:00"), std::string::npos);
+      EXPECT_TRUE(WaitForTone()) << "the alarm sounds on a small terminal";
+    }
     p_->Resize(25, 80);
     EXPECT_TRUE(WaitForPhaseDisplay(phase)) << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
+    EXPECT_EQ(p_->Screen().ScreenText().find("Time left"), std::string::npos);
     if (phase == Phase::kAlarm) {
       EXPECT_TRUE(WaitForTone()) << "the alarm still sounds";
     }
@@ -275,7 +279,7 @@ TEST_P(ZerotikFaults, Row) {
   ExpectAfter(row.after, row.fault == Fault::kSuspend);
   const std::string& out = p_->Output();
   EXPECT_TRUE(FitsLocale(out, utf8_));
-  EXPECT_NE(out.find(utf8_ ? "\u2588" : "\xDB"), std::string::npos) << "the display's blocks";
+  EXPECT_NE(out.find(utf8_ ? "\u2588" : "\x1B[7m \x1B[27m"), std::string::npos) << "the display's blocks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZerotikFaults, testing::ValuesIn(kRows), FaultRowName());

@@ -217,8 +217,8 @@ TEST(VuosikoEndToEnd, WallClockChangesMoveTheDateAndTimeNotTheTimeSpent) {
 }
 
 // "?" and the usage are written at the cursor, below what the user's screen
-// already shows. Without UTF-8 the letters ä and ö (codes 132 and 148, the
-// range of 8-bit control codes) must not reach the terminal as they are.
+// already shows. In ISO-8859-15 the letters ä and ö (codes 132 and 148, the
+// range of 8-bit control codes) reach the terminal as that set's bytes.
 TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
   const struct {
     std::string args;
@@ -229,7 +229,7 @@ TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
       {"'?'", true, {"hello", "VUOSIKO (Ver 1.4)", "Ikikalenteri (Calendar of any month in Finnish.)", ""}, ""},
       {"'/?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K\xC3\xA4ytt\xC3\xB6"},
       {"'?' '?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
-      {"x", false, {"hello", "K?ytt?: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K?ytt?: VUOSIKO"},
+      {"x", false, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, "K\xE4ytt\xF6: VUOSIKO"},
       // An empty parameter is a parameter; a "?" with a blank is not the "?".
       {"''", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},
       {"' ?'", true, {"hello", "Käyttö: VUOSIKO", "   tai: VUOSIKO ?", ""}, ""},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/locale_charset.h"
 
 namespace {
 
@@ -14,9 +15,12 @@ struct Chunk {
   int64_t at;  // microseconds
 };
 
+const Charset kUtf8;
+const Charset kLatin9 = CharsetNamed("ISO-8859-15");
+
 struct Case {
   const char* label;
-  bool utf8;
+  Charset charset;
   std::vector<Chunk> chunks;
   std::vector<int> keys;  // after the last chunk and a long wait
 };
@@ -25,7 +29,7 @@ constexpr int S = kKeySpecial, kEsc = kKeyEsc;
 
 std::vector<int> DecodeAll(const Case& c, int64_t expireAt) {
   KeyDecoder d;
-  d.utf8 = c.utf8;
+  d.charset = c.charset;
   std::vector<int> keys;
   for (const Chunk& ch : c.chunks) {
     ExpireKeyBytes(d, ch.at, keys);  // what a reader does before it reads
@@ -37,38 +41,39 @@ std::vector<int> DecodeAll(const Case& c, int64_t expireAt) {
 
 TEST(KeyDecoder, Keys) {
   const Case cases[] = {
-      {"ascii", true, {{"aZ 1~", 0}}, {'a', 'Z', ' ', '1', '~'}},
-      {"enter is CR", true, {{"\r", 0}}, {13}},
-      {"a lone LF is Enter too", true, {{"a\nb", 0}}, {'a', 13, 'b'}},
-      {"CR LF is one Enter", true, {{"\r\n\r", 0}, {"\n", 1000}}, {13, 13}},
-      {"DEL and BS are Backspace", true, {{"\x7F\b", 0}}, {8, 8}},
-      {"other control keys pass", true, {{std::string("\x01\t\x00", 3), 0}}, {1, 9, 0}},
-      {"lone Esc after the timeout", true, {{"\x1B", 0}}, {kEsc}},
-      {"Esc then a key after the timeout", true, {{"\x1B", 0}, {"x", 50'000}}, {kEsc, 'x'}},
-      {"Esc Esc", true, {{"\x1B\x1B", 0}}, {kEsc, kEsc}},
-      {"Esc held down", true, {{"\x1B", 0}, {"\x1B", 30'000}, {"\x1B", 60'000}}, {kEsc, kEsc, kEsc}},
-      {"Alt with a key", true, {{"\x1Bx", 0}}, {S}},
-      {"Alt with a letter in UTF-8", true, {{"\x1B\xC3\xA4", 0}}, {S}},
-      {"arrows", true, {{"\x1B[A\x1B[D", 0}}, {S, S}},
-      {"SS3 keys", true, {{"\x1BOP\x1BOH", 0}}, {S, S}},
-      {"parameters", true, {{"\x1B[15;5~\x1B[1;2A\x1B[200~", 0}}, {S, S, S}},
-      {"Linux console F1", true, {{"\x1B[[A", 0}}, {S}},
-      {"sequence then text", true, {{"\x1B[3~ab", 0}}, {S, 'a', 'b'}},
-      {"sequence split over reads", true, {{"\x1B", 0}, {"[1", 10'000}, {"5~", 20'000}}, {S}},
-      {"sequence cut short", true, {{"\x1B[1", 0}}, {S}},
-      {"broken sequence", true, {{"\x1B[1\x01", 0}}, {S, 1}},
-      {"endless sequence", true, {{"\x1B[" + std::string(100, '1') + "~a", 0}}, {S, 'a'}},
-      {"UTF-8 to code page 437", true, {{"\xC3\xA4\xC3\x84\xC3\xB6\xE2\x96\x88", 0}}, {132, 142, 148, 219}},
-      {"UTF-8 split over reads", true, {{"\xC3", 0}, {"\xA4", 1000}}, {132}},
-      {"no code page 437 character", true, {{"\xE2\x82\xAC" "a", 0}}, {S, 'a'}},
-      {"four-byte character", true, {{"\xF0\x9F\x98\x80" "a", 0}}, {S, 'a'}},
-      {"stray continuation byte dropped", true, {{"\xA4" "a", 0}}, {'a'}},
-      {"lead byte without continuation", true, {{"\xC3" "a", 0}}, {'a'}},
-      {"overlong form dropped", true, {{"\xC0\xAF\xE0\x80\xAF" "b", 0}}, {'b'}},
-      {"surrogate dropped", true, {{"\xED\xA0\x80" "c", 0}}, {'c'}},
-      {"UTF-8 cut short is dropped", true, {{"\xE2\x96", 0}}, {}},
-      {"raw bytes without UTF-8", false, {{"\x84\x94\xDB", 0}}, {132, 148, 219}},
-      {"raw: Esc sequences the same", false, {{"\x1B[A\x1B", 0}}, {S, kEsc}},
+      {"ascii", kUtf8, {{"aZ 1~", 0}}, {'a', 'Z', ' ', '1', '~'}},
+      {"enter is CR", kUtf8, {{"\r", 0}}, {13}},
+      {"a lone LF is Enter too", kUtf8, {{"a\nb", 0}}, {'a', 13, 'b'}},
+      {"CR LF is one Enter", kUtf8, {{"\r\n\r", 0}, {"\n", 1000}}, {13, 13}},
+      {"DEL and BS are Backspace", kUtf8, {{"\x7F\b", 0}}, {8, 8}},
+      {"other control keys pass", kUtf8, {{std::string("\x01\t\x00", 3), 0}}, {1, 9, 0}},
+      {"lone Esc after the timeout", kUtf8, {{"\x1B", 0}}, {kEsc}},
+      {"Esc then a key after the timeout", kUtf8, {{"\x1B", 0}, {"x", 50'000}}, {kEsc, 'x'}},
+      {"Esc Esc", kUtf8, {{"\x1B\x1B", 0}}, {kEsc, kEsc}},
+      {"Esc held down", kUtf8, {{"\x1B", 0}, {"\x1B", 30'000}, {"\x1B", 60'000}}, {kEsc, kEsc, kEsc}},
+      {"Alt with a key", kUtf8, {{"\x1Bx", 0}}, {S}},
+      {"Alt with a letter in UTF-8", kUtf8, {{"\x1B\xC3\xA4", 0}}, {S}},
+      {"arrows", kUtf8, {{"\x1B[A\x1B[D", 0}}, {S, S}},
+      {"SS3 keys", kUtf8, {{"\x1BOP\x1BOH", 0}}, {S, S}},
+      {"parameters", kUtf8, {{"\x1B[15;5~\x1B[1;2A\x1B[200~", 0}}, {S, S, S}},
+      {"Linux console F1", kUtf8, {{"\x1B[[A", 0}}, {S}},
+      {"sequence then text", kUtf8, {{"\x1B[3~ab", 0}}, {S, 'a', 'b'}},
+      {"sequence split over reads", kUtf8, {{"\x1B", 0}, {"[1", 10'000}, {"5~", 20'000}}, {S}},
+      {"sequence cut short", kUtf8, {{"\x1B[1", 0}}, {S}},
+      {"broken sequence", kUtf8, {{"\x1B[1\x01", 0}}, {S, 1}},
+      {"endless sequence", kUtf8, {{"\x1B[" + std::string(100, '1') + "~a", 0}}, {S, 'a'}},
+      {"UTF-8 to code page 437", kUtf8, {{"\xC3\xA4\xC3\x84\xC3\xB6\xE2\x96\x88", 0}}, {132, 142, 148, 219}},
+      {"UTF-8 split over reads", kUtf8, {{"\xC3", 0}, {"\xA4", 1000}}, {132}},
+      {"no code page 437 character: its square", kUtf8, {{"\xE2\x82\xAC" "a", 0}}, {254, 'a'}},
+      {"four-byte character", kUtf8, {{"\xF0\x9F\x98\x80" "a", 0}}, {254, 'a'}},
+      {"stray continuation byte dropped", kUtf8, {{"\xA4" "a", 0}}, {'a'}},
+      {"lead byte without continuation", kUtf8, {{"\xC3" "a", 0}}, {'a'}},
+      {"overlong form dropped", kUtf8, {{"\xC0\xAF\xE0\x80\xAF" "b", 0}}, {'b'}},
+      {"surrogate dropped", kUtf8, {{"\xED\xA0\x80" "c", 0}}, {'c'}},
+      {"UTF-8 cut short is dropped", kUtf8, {{"\xE2\x96", 0}}, {}},
+      {"a legacy set's letters", kLatin9, {{"\xE4\xF6\xC4", 0}}, {132, 148, 142}},
+      {"a legacy set: no code page 437 form, its square", kLatin9, {{"\xA4\x80" "a", 0}}, {254, 254, 'a'}},
+      {"legacy: Esc sequences the same", kLatin9, {{"\x1B[A\x1B", 0}}, {S, kEsc}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c, 1'000'000), c.keys) << c.label;
 }
@@ -77,7 +82,6 @@ TEST(KeyDecoder, Keys) {
 // and the decoder says how long to wait.
 TEST(KeyDecoder, EscWaitsForItsTimeout) {
   KeyDecoder d;
-  d.utf8 = true;
   std::vector<int> keys;
   FeedKeyBytes(d, "a\x1B", 1'000, keys);
   EXPECT_EQ(keys, std::vector<int>{'a'});

@@ -8,26 +8,57 @@
 namespace {
 
 // The environment names the locale; an installed one is asked for its
-// character set, a named one that is not installed is read by its name.
-TEST(LocaleCharset, Utf8FromTheEnvironment) {
+// character set, a named one that is not installed is read by its name. The
+// C and POSIX locales, and a name without a set, count as UTF-8.
+TEST(LocaleCharset, FromTheEnvironment) {
   struct Case { const char* lcAll; const char* lang; bool utf8; };
   const Case cases[] = {
-      {"C", nullptr, false},
+      {"C", nullptr, true},
+      {"POSIX", nullptr, true},
+      {nullptr, nullptr, true},
       {"C.UTF-8", nullptr, true},
       {"xx_NOT_INSTALLED.UTF-8", nullptr, true},
       {"xx_NOT_INSTALLED.utf8", nullptr, true},
       {"xx_NOT_INSTALLED.ISO-8859-1", nullptr, false},
-      {"xx_NOT_INSTALLED@euro", nullptr, false},
+      {"xx_NOT_INSTALLED.ISO-8859-15@euro", nullptr, false},
+      {"xx_NOT_INSTALLED.NO-SUCH-SET", nullptr, true},
+      {"xx_NOT_INSTALLED@euro", nullptr, true},
       {nullptr, "xx_NOT_INSTALLED.UTF-8", true},  // LANG when LC_ALL and LC_CTYPE are unset
-      {"", "C", false},                         // an empty LC_ALL does not count
+      {nullptr, "xx_NOT_INSTALLED.KOI8-R", false},
+      {"", "C", true},                           // an empty LC_ALL does not count
   };
   for (const Case& c : cases) {
     unsetenv("LC_CTYPE");
     if (c.lcAll) setenv("LC_ALL", c.lcAll, 1); else unsetenv("LC_ALL");
     if (c.lang) setenv("LANG", c.lang, 1); else unsetenv("LANG");
-    EXPECT_EQ(LocaleIsUtf8(), c.utf8) << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
-                                      << " LANG=" << (c.lang ? c.lang : "(unset)");
+    EXPECT_EQ(LocaleCharset().utf8, c.utf8) << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+                                            << " LANG=" << (c.lang ? c.lang : "(unset)");
   }
+}
+
+// Legacy sets get the bytes of the characters they share with code page 437,
+// and none from 128 to 159, which terminals take for control codes.
+TEST(LocaleCharset, LegacySets) {
+  const Charset latin9 = CharsetNamed("ISO-8859-15");
+  ASSERT_FALSE(latin9.utf8);
+  EXPECT_EQ(latin9.byteOf[0x84 - 0x80], 0xE4);  // a-umlaut
+  EXPECT_EQ(latin9.byteOf[0x8E - 0x80], 0xC4);  // A-umlaut
+  EXPECT_EQ(latin9.byteOf[0xE1 - 0x80], 0xDF);  // sharp s
+  EXPECT_EQ(latin9.byteOf[0xFF - 0x80], 0xA0);  // no-break space
+  EXPECT_EQ(latin9.byteOf[0xDB - 0x80], 0);     // the full block: none
+  EXPECT_EQ(latin9.byteOf[0xC4 - 0x80], 0);     // a line: none
+
+  // KOI8-R has the line characters, but from 128 on, where some of them
+  // would be control codes: those are left out.
+  const Charset koi8 = CharsetNamed("KOI8-R");
+  ASSERT_FALSE(koi8.utf8);
+  for (const Charset& set : {latin9, koi8, CharsetNamed("CP1252")})
+    for (const uint8_t b : set.byteOf) EXPECT_TRUE(b == 0 || b >= 160) << int{b};
+  EXPECT_EQ(koi8.byteOf[0xC4 - 0x80], 0);  // KOI8-R's horizontal line is byte 128
+
+  EXPECT_TRUE(CharsetNamed("UTF-8").utf8);
+  EXPECT_TRUE(CharsetNamed("ANSI_X3.4-1968").utf8);  // the C locale's
+  EXPECT_TRUE(CharsetNamed("NO-SUCH-SET").utf8);
 }
 
 }  // namespace

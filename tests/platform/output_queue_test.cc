@@ -44,7 +44,7 @@ TextScreen Showing(const std::string& text, int colour = 14) {
 TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   const TextScreen first = Showing("00:00:10"), between = Showing("00:00:09"), latest = Showing("00:00:08", 12);
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   t.room = 10;  // the first update begins, then the terminal stops reading
   q.Show(first, {});
   EXPECT_EQ(q.Send(t.Writer()), 10u);
@@ -57,7 +57,7 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   t.room = 1'000'000;
   q.Send(t.Writer());
   EXPECT_FALSE(q.Waiting());
-  EXPECT_EQ(t.taken, RenderAll(first, true, {}) + RenderChanges(first, latest, true, {}));
+  EXPECT_EQ(t.taken, RenderAll(first, Charset{}, {}) + RenderChanges(first, latest, Charset{}, {}));
   EXPECT_EQ(t.screen.RowText(1), "00:00:08");
   EXPECT_EQ(t.screen.Foreground(1, 1), 12);
 
@@ -65,14 +65,14 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   const size_t before = t.taken.size();
   q.Show(between, {});
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderChanges(latest, between, true, {}));
+  EXPECT_EQ(t.taken.substr(before), RenderChanges(latest, between, Charset{}, {}));
 }
 
 // However long the terminal does not read, what waits stays two updates: the
 // one it found no room for, and one from there to the latest screen.
 TEST(OutputQueue, WhatWaitsStaysBounded) {
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   q.Show(Showing("start"), {});
   q.Send(t.Writer());
   const size_t before = t.taken.size();
@@ -83,8 +83,8 @@ TEST(OutputQueue, WhatWaitsStaysBounded) {
   }
   t.room = 1'000'000;
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderChanges(Showing("start"), Showing("0", 9), true, {}) +
-                                        RenderChanges(Showing("0", 9), Showing("9999", 9 + 9999 % 6), true, {}));
+  EXPECT_EQ(t.taken.substr(before), RenderChanges(Showing("start"), Showing("0", 9), Charset{}, {}) +
+                                        RenderChanges(Showing("0", 9), Showing("9999", 9 + 9999 % 6), Charset{}, {}));
   EXPECT_EQ(t.screen.RowText(1), "9999");
 }
 
@@ -92,7 +92,7 @@ TEST(OutputQueue, WhatWaitsStaysBounded) {
 // it does not read merge into one, rung once it reads again.
 TEST(OutputQueue, BellsMergeBehindATerminalThatDoesNotRead) {
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   q.Show(Showing("x"), {});
   q.Bell(2);
   q.Bell();
@@ -116,14 +116,14 @@ TEST(OutputQueue, BellsMergeBehindATerminalThatDoesNotRead) {
 // them is drawn before them.
 TEST(OutputQueue, AppendedBytesKeepTheirPlace) {
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   t.room = 0;
   q.Append("\x1B[?1049h", true);
   q.Show(Showing("on the alternate screen"), {});
   q.Append("\x1B[0m\x1B[?1049l", false);
   t.room = 1'000'000;
   q.Send(t.Writer());
-  const std::string drawn = RenderAll(Showing("on the alternate screen"), true, {});
+  const std::string drawn = RenderAll(Showing("on the alternate screen"), Charset{}, {});
   EXPECT_EQ(t.taken, "\x1B[?1049h" + drawn + "\x1B[0m\x1B[?1049l");
 }
 
@@ -144,7 +144,7 @@ TEST(OutputQueue, AlternateScreenGoesByWhatWasTaken) {
   };
   for (const auto& c : cases) {
     SlowTerminal t;
-    OutputQueue q(true);
+    OutputQueue q(Charset{});
     t.room = c.room;
     q.Append("\x1B[?1049h", true);
     q.Send(t.Writer());
@@ -161,7 +161,7 @@ TEST(OutputQueue, AlternateScreenGoesByWhatWasTaken) {
 // After a drop what the terminal shows is unknown: a redraw sends the latest screen whole.
 TEST(OutputQueue, RedrawAfterADropIsWhole) {
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   q.Show(Showing("first"), {});
   q.Send(t.Writer());
   t.room = 0;
@@ -174,7 +174,7 @@ TEST(OutputQueue, RedrawAfterADropIsWhole) {
   const size_t before = t.taken.size();
   q.Redraw({});
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderAll(Showing("second"), true, {}));
+  EXPECT_EQ(t.taken.substr(before), RenderAll(Showing("second"), Charset{}, {}));
 
   // A forgotten screen is not drawn again.
   q.ForgetScreen();
@@ -185,7 +185,7 @@ TEST(OutputQueue, RedrawAfterADropIsWhole) {
 // A terminal that is gone takes nothing more and holds nothing back.
 TEST(OutputQueue, GoneTerminal) {
   SlowTerminal t;
-  OutputQueue q(true);
+  OutputQueue q(Charset{});
   t.gone = true;
   q.Show(Showing("x"), {});
   EXPECT_EQ(q.Send(t.Writer()), 0u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/alsa_speaker.h"
+#include "platform/locale_charset.h"
 #include "platform/screen_render.h"
 #include "tests/platform/audio_capture.h"
 
@@ -42,10 +43,10 @@ void ScreenFigures() {
   TextScreen after = before;
   DrawBig(after, 64, '9', 0x00);  // the old digit blacked out, the new one drawn
   DrawBig(after, 64, '8', 0x0E);
-  for (const bool utf8 : {true, false}) {
-    const char* charset = utf8 ? "UTF-8" : "8-bit";
-    std::printf("full draw of 00:04:59 (%s): %zu bytes\n", charset, RenderAll(before, utf8, {}).size());
-    std::printf("one changed digit, 9 to 8 (%s): %zu bytes\n", charset, RenderChanges(before, after, utf8, {}).size());
+  for (const char* name : {"UTF-8", "ISO-8859-15"}) {
+    const Charset charset = CharsetNamed(name);
+    std::printf("full draw of 00:04:59 (%s): %zu bytes\n", name, RenderAll(before, charset, {}).size());
+    std::printf("one changed digit, 9 to 8 (%s): %zu bytes\n", name, RenderChanges(before, after, charset, {}).size());
   }
 }
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "platform/locale_charset.h"
 #include "tests/support/emulated_terminal.h"
 
 namespace {
+
+const Charset kUtf8;
 
 // Every code, in changing colours: the worst case for a full draw.
 TextScreen Patterned(unsigned seed) {
@@ -51,7 +54,7 @@ TEST(ScreenRender, FullDrawShowsEveryCell) {
     const TextScreen s = Patterned(seed);
     EmulatedTerminal term;
     term.Feed("junk left by the shell\x1B[31;44m\x1B[5;5Hmore junk");
-    term.Feed(RenderAll(s, true, {}));
+    term.Feed(RenderAll(s, kUtf8, {}));
     ExpectShows(term, s, "seed " + std::to_string(seed));
   }
 }
@@ -61,31 +64,76 @@ TEST(ScreenRender, Utf8Characters) {
   TextScreen s;
   ResetTextMode(s);
   WriteText(s, "\xDB\xCD\x84\x01 \x7F");
-  const std::string bytes = RenderAll(s, true, {});
+  const std::string bytes = RenderAll(s, kUtf8, {});
   EXPECT_NE(bytes.find("\u2588\u2550\u00E4\u263A \u2302"), std::string::npos);
   EmulatedTerminal term;
   term.Feed(bytes);
   EXPECT_EQ(term.RowText(1), "\u2588\u2550\u00E4\u263A \u2302");
 }
 
-// Without UTF-8 the codes go out as bytes, apart from the control codes,
-// which would move the terminal's cursor: the layout must survive them.
-TEST(ScreenRender, RawBytesWithoutUtf8) {
+// A legacy 8-bit set gets its own bytes, stand-ins for what it lacks, '?'
+// for the control codes, which would move the terminal's cursor: the layout
+// must survive them, and no byte 128 to 159 goes out. The full block is a
+// blank in reverse video.
+TEST(ScreenRender, LegacySetBytesAndStandIns) {
+  const Charset latin9 = CharsetNamed("ISO-8859-15");
+  ASSERT_FALSE(latin9.utf8);
   TextScreen s;
   ResetTextMode(s);
   for (int c = 0; c < 256; ++c) CellAt(s, 1 + c % 64, 1 + c / 64) = Cell{static_cast<uint8_t>(c), 0x07};
   CellAt(s, 80, 4).ch = 'E';  // the end of the row stays in place
-  const std::string bytes = RenderAll(s, false, {});
-  EXPECT_NE(bytes.find("\xDA\xDB\xDC"), std::string::npos);
+  const std::string bytes = RenderAll(s, latin9, {});
+  for (const char b : bytes) EXPECT_FALSE(static_cast<uint8_t>(b) >= 128 && static_cast<uint8_t>(b) < 160);
   EmulatedTerminal term(25, 80, false);
   term.Feed(bytes);
   for (int c = 0; c < 256; ++c) {
-    const bool control = c < 32 || (c >= 127 && c < 160);
-    // The emulator shows bytes from 160 on through its ASCII set: c - 128.
-    const char32_t want = c == 0 || c == 255 ? U' ' : control ? U'?' : static_cast<char32_t>(c < 128 ? c : c - 128);
+    const auto code = static_cast<uint8_t>(c);
+    const bool has = c >= 128 && latin9.byteOf[code - 128] != 0;
+    const char32_t want = c == 0 || c == 255 || c == 219 ? U' '
+                          : c < 32 || c == 127     ? U'?'
+                          : c < 128                 ? static_cast<char32_t>(c)
+                          : has                     ? Cp437ToUnicode(code)
+                                                    : static_cast<char32_t>(StandIn(code));
     EXPECT_EQ(term.CharAt(1 + c % 64, 1 + c / 64), want) << "code " << c;
   }
   EXPECT_EQ(term.CharAt(80, 4), U'E');
+  EXPECT_EQ(term.CharAt(1 + 219 % 64, 1 + 219 / 64), U' ');
+  EXPECT_TRUE(term.Reverse(1 + 219 % 64, 1 + 219 / 64)) << "the full block";
+  EXPECT_FALSE(term.Reverse(1 + 220 % 64, 1 + 220 / 64));
+  EXPECT_EQ(CellGlyph(0x84), term.CharAt(1 + 0x84 % 64, 1 + 0x84 / 64)) << "a-umlaut is in the set";
+}
+
+// A terminal smaller than the screen shows a centred notice of the size needed
+// and the size there is, with the screen's caption; the program's screen is not drawn.
+TEST(ScreenRender, SmallTerminalNotice) {
+  TextScreen s;
+  ResetTextMode(s);
+  WriteText(s, "hidden");
+  s.caption = "Time left 00:04:59";
+  for (const TerminalSize size : {TerminalSize{60, 20}, TerminalSize{80, 24}, TerminalSize{79, 25}, TerminalSize{20, 3}}) {
+    const std::string label = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    ASSERT_TRUE(TooSmallForScreen(size)) << label;
+    EmulatedTerminal term(size.rows, size.columns);
+    term.Feed("junk\x1B[31m");
+    term.Feed(RenderSmallNotice(s, kUtf8, size));
+    const std::string has = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    const std::string lines[] = {"Terminal too small", "needs 80 x 25, has " + has, "Time left 00:04:59"};
+    const int top = std::max(1, (size.rows - 3) / 2 + 1);
+    for (int i = 0; i < 3 && top + i <= size.rows; ++i) {
+      const std::string line = lines[i].substr(0, static_cast<size_t>(size.columns));
+      const int left = (size.columns - static_cast<int>(line.size())) / 2;
+      EXPECT_EQ(term.RowText(top + i), std::string(static_cast<size_t>(left), ' ') + line) << label;
+    }
+    EXPECT_EQ(term.ScreenText().find("hidden"), std::string::npos) << label;
+    EXPECT_EQ(term.ScreenText().find("junk"), std::string::npos) << label;
+    EXPECT_EQ(term.Foreground(1, top), -1) << label;
+  }
+  EXPECT_FALSE(TooSmallForScreen({80, 25}));
+  EXPECT_FALSE(TooSmallForScreen({200, 60}));
+  s.caption.clear();
+  EmulatedTerminal term(20, 60);
+  term.Feed(RenderSmallNotice(s, kUtf8, {60, 20}));
+  EXPECT_EQ(term.RowText(12), "");
 }
 
 // Updates between screens: the terminal ends up showing the new screen, and
@@ -137,8 +185,8 @@ TEST(ScreenRender, UpdatesWriteOnlyChangedCells) {
     for (size_t i = 0; i < before.cells.size(); ++i)
       if (unseen[i]) sentinel.cells[i] = expected.cells[i] = Cell{'#', 0x5A};
     EmulatedTerminal term;
-    term.Feed(RenderAll(sentinel, true, {}));
-    term.Feed(RenderChanges(before, after, true, {}));
+    term.Feed(RenderAll(sentinel, kUtf8, {}));
+    term.Feed(RenderChanges(before, after, kUtf8, {}));
     ExpectShows(term, expected, "round " + std::to_string(round));
   }
 }
@@ -156,7 +204,7 @@ int CountColourChanges(const std::string& bytes) {
 TEST(ScreenRender, ColourOnlyWhereItChanges) {
   TextScreen s;
   ResetTextMode(s);
-  EXPECT_EQ(CountColourChanges(RenderAll(s, true, {})), 2);  // the reset, then light grey on black once
+  EXPECT_EQ(CountColourChanges(RenderAll(s, kUtf8, {})), 2);  // the reset, then light grey on black once
   TextScreen next = s;
   SetTextColor(next, 14);
   GotoXY(next, 10, 9);
@@ -165,7 +213,7 @@ TEST(ScreenRender, ColourOnlyWhereItChanges) {
   WriteText(next, "still");
   SetTextColor(next, 12);
   WriteText(next, "red");
-  const std::string bytes = RenderChanges(s, next, true, {});
+  const std::string bytes = RenderChanges(s, next, kUtf8, {});
   EXPECT_EQ(CountColourChanges(bytes), 2) << bytes;
   EXPECT_NE(bytes.find("\x1B[0;93;40myellow"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("still\x1B[91mred"), std::string::npos) << bytes;
@@ -173,10 +221,10 @@ TEST(ScreenRender, ColourOnlyWhereItChanges) {
 
 TEST(ScreenRender, NothingChangedNothingSent) {
   const TextScreen s = Patterned(5);
-  EXPECT_EQ(RenderChanges(s, s, true, {}), "");
+  EXPECT_EQ(RenderChanges(s, s, kUtf8, {}), "");
   TextScreen moved = s;
   moved.cursorX = s.cursorX % 80 + 1;
-  EXPECT_EQ(RenderChanges(s, moved, true, {}), "\x1B[" + std::to_string(moved.cursorY) + ";" +
+  EXPECT_EQ(RenderChanges(s, moved, kUtf8, {}), "\x1B[" + std::to_string(moved.cursorY) + ";" +
                                                    std::to_string(moved.cursorX) + "H");
 }
 
@@ -190,7 +238,7 @@ TEST(ScreenRender, SmallChangeSmallUpdate) {
     GotoXY(next, 64, y);
     WriteText(next, "\xDB\xDB   \xDB");
   }
-  const std::string bytes = RenderChanges(s, next, true, {});
+  const std::string bytes = RenderChanges(s, next, kUtf8, {});
   EXPECT_LT(bytes.size(), 7u * (8 + 4 + 9) + 20) << bytes;  // per row: a move, a skip, three blocks
 }
 
@@ -202,10 +250,10 @@ TEST(ScreenRender, ClippedToTheTerminal) {
                                   TerminalSize{100, 30}, TerminalSize{1, 1}}) {
     const std::string label = std::to_string(size.columns) + "x" + std::to_string(size.rows);
     EmulatedTerminal term(size.rows, size.columns);
-    term.Feed(RenderAll(s, true, size));
+    term.Feed(RenderAll(s, kUtf8, size));
     ExpectShows(term, s, label + " full");
     const TextScreen next = Patterned(10);
-    term.Feed(RenderChanges(s, next, true, size));
+    term.Feed(RenderChanges(s, next, kUtf8, size));
     ExpectShows(term, next, label + " update");
     if (size.columns > 80) {
       EXPECT_EQ(term.CharAt(81, 1), U' ') << label;
@@ -221,7 +269,7 @@ TEST(ScreenRender, ClippedToTheTerminal) {
 TEST(ScreenRender, StreamText) {
   EmulatedTerminal term;
   term.Feed("$ ");
-  term.Feed(RenderStreamText("Usage:\r\nK\x84ytt\x94\a", 0x0A, true));
+  term.Feed(RenderStreamText("Usage:\r\nK\x84ytt\x94\a", 0x0A, kUtf8));
   term.Feed("x");
   EXPECT_EQ(term.RowText(1), "$ Usage:");
   EXPECT_EQ(term.RowText(2), "K\u00E4ytt\u00F6x");
@@ -239,7 +287,7 @@ TEST(ScreenRender, AlternateScreenInAndOut) {
   term.Feed(kEnterAlternateScreen);
   EXPECT_TRUE(term.OnAlternateScreen());
   const TextScreen s = Patterned(3);
-  term.Feed(RenderAll(s, true, {}));
+  term.Feed(RenderAll(s, kUtf8, {}));
   ExpectShows(term, s, "alternate");
   term.Feed(kLeaveAlternateScreen);
   EXPECT_FALSE(term.OnAlternateScreen());

@@ -155,7 +155,7 @@ TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
   small.rows = 20;
   small.columns = 40;
   PtyProgram p = StartProbe("alt", small);
-  ASSERT_TRUE(p.WaitForText("READY alt"));
+  ASSERT_TRUE(p.WaitForText("needs 80 x 25, has 40 x 20"));  // too small for the screen
   p.StopReading();
   p.Write("k");
   p.Pump(100);
@@ -258,18 +258,27 @@ TEST(TerminalSession, SuspendAndContinue) {
   EXPECT_EQ(p.Screen().RowText(1), "user line");
 }
 
-// A resize redraws; a terminal smaller than 80 x 25 shows the top left and nothing breaks.
+// A terminal smaller than 80 x 25 shows a notice of the sizes instead of a
+// clipped screen, keys still act meanwhile, and the screen comes back whole as
+// soon as the terminal is large enough.
 TEST(TerminalSession, ResizeRedraws) {
-  PtyProgram p = StartProbe("alt", PtyOptions{20, 40, true, {}});
-  ASSERT_TRUE(p.WaitForText("READY alt"));
+  PtyOptions small;
+  small.rows = 20;
+  small.columns = 40;
+  PtyProgram p = StartProbe("alt", small);
+  ASSERT_TRUE(p.WaitForText("needs 80 x 25, has 40 x 20"));
+  EXPECT_EQ(p.Screen().ScreenText().find("READY"), std::string::npos);
   p.Write("k");
-  ASSERT_TRUE(p.WaitForText("key 107"));
+  p.Pump(100);
   p.Resize(25, 80);
-  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.RowText(1).find("READY alt") == 0 && t.Columns() == 80; }));
-  p.Resize(10, 30);
   ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) {
-    return t.RowText(1) == "READY alt \u2588\u2550\u00E4" && t.RowText(2).find("key 107") == 0;
+    return t.RowText(1) == "READY alt \u2588\u2550\u00E4" && t.RowText(2).find("key 107") == 0 && t.Columns() == 80;
   }));
+  EXPECT_EQ(p.Screen().ScreenText().find("small"), std::string::npos);
+  p.Resize(10, 30);
+  ASSERT_TRUE(p.WaitForText("needs 80 x 25, has 30 x 10"));
+  p.Resize(25, 80);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.RowText(1) == "READY alt \u2588\u2550\u00E4"; }));
   p.Write("q");
   EXPECT_TRUE(p.WaitExit().exited);
 }
@@ -297,7 +306,9 @@ TEST(TerminalSession, KeysThroughTheTerminal) {
   };
   const Case cases[] = {
       {"a-umlaut in UTF-8", true, "\xC3\xA4", "key 132 #1"},
-      {"a-umlaut as a byte", false, "\x84", "key 132 #1"},
+      {"a-umlaut as a byte of ISO-8859-15", false, "\xE4", "key 132 #1"},
+      {"no code page 437 form: the square", true, "\xE2\x82\xAC", "key 254 #1"},
+      {"euro sign of ISO-8859-15: the square", false, "\xA4", "key 254 #1"},
       {"arrow", true, "\x1B[A", "key 256 #1"},
       {"lone Esc", true, "\x1B", "key 27 #1"},
       {"Enter", true, "\r", "key 13 #1"},

@@ -207,7 +207,7 @@ TEST(SheetCommandLine, ParseIntegerEndsTheProgramOnBadText) {
   ASSERT_TRUE(tooLarge.ending.Ends());
   SheetRun run;
   RecordingOutput console("console", run.log);
-  SheetChannel channel(console, SheetChannel::Mode::LineByLine, false);
+  SheetChannel channel(console, SheetChannel::Mode::LineByLine, Cp437Itself());
   WriteEnding(channel, tooLarge.ending);
   EXPECT_EQ(console.text, "\r\n32768\r\n\aINTEGER OUT OF RANGE [-32768..32767]\r\n");
 }

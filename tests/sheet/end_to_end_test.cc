@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "common/cp437.h"
 #include "tests/support/pty_program.h"
 #include "tests/support/texts.h"
 
@@ -26,6 +27,9 @@ using test_texts::ReadFile;
 
 enum class Terminal { Controlling, None };
 enum class Stdout { Terminal, File, DevFull, ClosedPipe };
+
+// The legacy locale the tests make (see LegacyLocaleEnv).
+const std::string kLatin9 = "fi_FI.ISO-8859-15";
 
 struct Launch {
   std::vector<std::string> args;
@@ -58,7 +62,9 @@ class MongridEndToEnd : public ::testing::Test {
     if (l.terminal == Terminal::Controlling) {
       PtyOptions options;
       options.raw = true;  // the bytes arrive as the program wrote them
-      options.utf8 = l.locale == "C.UTF-8";
+      // The ISO-8859-15 locale made for the tests, or the locale named.
+      options.utf8 = l.locale != kLatin9;
+      if (options.utf8) options.env = {"LC_ALL=" + l.locale};
       PtyProgram p("/bin/sh", shellArgs, options);
       o.end = p.WaitExit();
       o.terminal = p.Output();
@@ -79,7 +85,10 @@ class MongridEndToEnd : public ::testing::Test {
 const std::string& kBanner = test_texts::kSheetBanner;
 const std::string kNotice = "\r\nThe output has be written to the redirected distination\r\n";
 
-std::string Golden(const char* name) { return ReadFile(std::string(SHEET_GOLDEN_DIR) + "/" + name); }
+// The golden sheets are code page 437; the C locale gets them in UTF-8.
+std::string Golden(const char* name) {
+  return ForTerminal(ReadFile(std::string(SHEET_GOLDEN_DIR) + "/" + name), Charset{});
+}
 
 bool ExitedWith(const ProgramEnd& end, int code) { return end.exited && end.code == code; }
 
@@ -128,7 +137,7 @@ TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
   };
   const Case cases[] = {
       {{"/w1x"}, "\r\nInvalid switch /w1x\r\n                  ^\r\n\r\nUsage:\r\n",
-       "\xC0\xC4 display the Help screen\r\n\a"},
+       "\u2514\u2500 display the Help screen\r\n\a"},
       {{"Foo"}, kBanner + "\r\nfoo\r\n^\r\n\aERROR IN INTEGER VALUE\r\n", "VALUE\r\n"},
       {{"/b300", "/w12"}, "\r\nBlank lines /b value300 out of range 0..255\r\nWrite MONGRID ? for help\r\n\a", "\a"},
       {{"Jul", "4000"}, kBanner + "\r\n4000\r\n\aYEAR OUT OF RANGE [1800..3999]\r\n", "]\r\n"},
@@ -163,7 +172,9 @@ TEST_F(MongridEndToEnd, OddParameters) {
       {{"jul 1994"}, "C", kBanner + "\r\njul 1994\r\n^\r\n\aERROR IN INTEGER VALUE\r\n"},
       {{"/w1 2"}, "C", "\r\nInvalid switch /w1 2\r\n" + std::string(18, ' ') + "^" + usage},
       {{"/\x1B[2J"}, utf8, "\r\nInvalid switch /\u2190[2J\r\n" + std::string(17, ' ') + "^" + usage},
-      {{"/\x1B[2J\x9B"}, "C", "\r\nInvalid switch /?[2J?\r\n" + std::string(17, ' ') + "^" + usage},
+      {{"/\x1B[2J\x9B"}, "C", "\r\nInvalid switch /\u2190[2J\u25A0\r\n" + std::string(17, ' ') + "^" + usage},
+      // A legacy set: its own letters, '?' for what it cannot show, no 8-bit control.
+      {{"/\x1B[2J\x9B\xE4"}, kLatin9, "\r\nInvalid switch /?[2J?\xE4\r\n" + std::string(17, ' ') + "^" + usage},
       {{"/w1\u00E4"}, utf8, "\r\nInvalid switch /w1\u00E4\r\n" + std::string(18, ' ') + "^" + usage},
       {{"\xFF\xC3"}, utf8, kBanner + "\r\n\u25A0\u25A0\r\n^\r\n\aERROR IN INTEGER VALUE\r\n"},
       // A character without a code is no "?": it asks for no help.
@@ -208,17 +219,23 @@ TEST_F(MongridEndToEnd, FullDiskIsReportedWithExitCodeZero) {
 }
 
 // A reader that stops early: the program ends as a filter does, by the
-// signal or, with the signal ignored, quietly with exit code 0.
-TEST_F(MongridEndToEnd, ClosedPipeEndsQuietly) {
+// signal or, with the signal ignored, with the run-time error report of a
+// failed write, as on a full disk.
+TEST_F(MongridEndToEnd, ClosedPipe) {
   const Outcome killed = Run({{"/w50", "/b255"}, Terminal::None, Stdout::ClosedPipe});
   EXPECT_TRUE(killed.end.signaled && killed.end.signal == SIGPIPE);
   EXPECT_EQ(killed.err, kBanner);
 
   Launch ignoring = {{"/w50", "/b255"}, Terminal::None, Stdout::ClosedPipe};
   ignoring.ignoreSigpipe = true;
-  const Outcome quiet = Run(ignoring);
-  EXPECT_TRUE(ExitedWith(quiet.end, 0));
-  EXPECT_EQ(quiet.err, kBanner);
+  const Outcome reported = Run(ignoring);
+  EXPECT_TRUE(ExitedWith(reported.end, 0));
+  EXPECT_EQ(reported.err.substr(0, kBanner.size()), kBanner);
+  EXPECT_NE(reported.err.find("\r\nA runtime error number 101 has occurred in MONGRID\r\n"
+                              "Interpretation: Disk write error\r\n"),
+            std::string::npos)
+      << reported.err;
+  EXPECT_EQ(reported.err.find("redirected"), std::string::npos);
 }
 
 TEST_F(MongridEndToEnd, NoParametersPrintsTheCurrentMonth) {
@@ -236,7 +253,7 @@ TEST_F(MongridEndToEnd, NoParametersPrintsTheCurrentMonth) {
   EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.out.substr(0, 2 + 33), "\r\n" + std::string(33, ' '));
   EXPECT_EQ(o.out.substr(2 + 33, before.size() + 2), before + "\r\n");
-  EXPECT_EQ(o.out.substr(2 + 33 + before.size() + 4, 1), "\xDA");
+  EXPECT_EQ(o.out.substr(2 + 33 + before.size() + 4, 3), "\u250C");
 }
 
 }  // namespace

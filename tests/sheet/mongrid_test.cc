@@ -62,13 +62,13 @@ TEST(MongridFlow, CurrentMonthByDefault) {
 
 TEST(MongridFlow, Utf8OnBothChannels) {
   SheetRun run;
-  run.utf8 = true;
+  run.charset = Charset{};
   run.Run({"/b0", "/w7", "/f", "7", "1994"});
   const std::string title = "\r\n" + std::string(19, ' ') + "Heinäkuu 1994\r\n";
   EXPECT_EQ(run.out.text.substr(0, title.size()), title);
   EXPECT_NE(run.out.text.find("\r\n└──────┴"), std::string::npos);
   SheetRun help;
-  help.utf8 = true;
+  help.charset = Charset{};
   help.Run({"/?"});
   EXPECT_NE(help.console.text.find("           └─ display the Help screen\r\n"), std::string::npos);
 }

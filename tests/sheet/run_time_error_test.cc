@@ -146,12 +146,13 @@ TEST(RunTimeError, NoReportOnOrdinaryEnds) {
   }
 }
 
-// A reader that went away (a closed pipe) ends the program quietly.
-TEST(RunTimeError, ClosedPipeEndsQuietly) {
+// A reader that went away (a closed pipe, with SIGPIPE ignored) is a failed
+// write like any other: reported, never passed off as success in silence.
+TEST(RunTimeError, ClosedPipeIsReported) {
   SheetRun run;
   run.out.failWith = EPIPE;
   EXPECT_EQ(run.Run({"7", "1994"}), 0);
-  EXPECT_EQ(run.console.text.find("runtime"), std::string::npos);
+  EXPECT_NE(run.console.text.find("A runtime error number 101 has occurred in MONGRID"), std::string::npos);
   EXPECT_EQ(run.console.text.find("redirected"), std::string::npos);
   EXPECT_EQ(run.error.text, "");
 }

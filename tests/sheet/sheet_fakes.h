@@ -42,6 +42,15 @@ class RecordingOutput : public ByteOutput {
   WriteLog& log_;
 };
 
+// Code page 437 itself as an 8-bit set, so that in-process tests read the
+// programs' own codes back. No terminal is ever given this set.
+inline Charset Cp437Itself() {
+  Charset c;
+  c.utf8 = false;
+  for (size_t i = 0; i < c.byteOf.size(); ++i) c.byteOf[i] = static_cast<uint8_t>(0x80 + i);
+  return c;
+}
+
 // One in-process run of the sheet printer with recording devices.
 struct SheetRun {
   WriteLog log;
@@ -50,11 +59,11 @@ struct SheetRun {
   RecordingOutput error{"stderr", log};
   CalendarDate today{2026, 12, 17};
   StandardOutputIs standardOutputIs = StandardOutputIs::Redirected;
-  bool utf8 = false;
+  Charset charset = Cp437Itself();
   int code = -1;
 
   int Run(const std::vector<std::string>& params) {
-    const SheetHost host = {out, console, error, today, standardOutputIs, utf8};
+    const SheetHost host = {out, console, error, today, standardOutputIs, charset};
     code = RunMongrid(params, host);
     return code;
   }

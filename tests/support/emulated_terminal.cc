@@ -23,11 +23,28 @@ VTermScreenCell CellOf(VTermScreen* screen, int x, int y) {
   return cell;
 }
 
+// A byte of ISO-8859-15: Latin-1 apart from eight letters and signs.
+char32_t Latin9Character(uint8_t b) {
+  switch (b) {
+    case 0xA4: return U'\u20AC';
+    case 0xA6: return U'\u0160';
+    case 0xA8: return U'\u0161';
+    case 0xB4: return U'\u017D';
+    case 0xB8: return U'\u017E';
+    case 0xBC: return U'\u0152';
+    case 0xBD: return U'\u0153';
+    case 0xBE: return U'\u0178';
+    default: return b;
+  }
+}
+
 }  // namespace
 
-EmulatedTerminal::EmulatedTerminal(int rows, int columns, bool utf8) : rows_(rows), columns_(columns) {
+EmulatedTerminal::EmulatedTerminal(int rows, int columns, bool utf8) : utf8_(utf8), rows_(rows), columns_(columns) {
   vt_ = vterm_new(rows, columns);
-  vterm_set_utf8(vt_, utf8 ? 1 : 0);
+  // libvterm's 8-bit mode shows only ASCII: an ISO-8859-15 terminal is a
+  // UTF-8 one fed each byte's character (see Feed).
+  vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
@@ -53,7 +70,13 @@ int EmulatedTerminal::OnBell(void* self) {
 }
 
 void EmulatedTerminal::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (utf8_) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  } else {
+    std::string text;
+    for (const char b : bytes) AppendUtf8(text, Latin9Character(static_cast<uint8_t>(b)));
+    vterm_input_write(vt_, text.data(), text.size());
+  }
   vterm_screen_flush_damage(screen_);
 }
 
@@ -105,3 +128,5 @@ int EmulatedTerminal::CursorY() const {
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.row + 1;
 }
+
+bool EmulatedTerminal::Reverse(int x, int y) const { return CellOf(screen_, x, y).attrs.reverse != 0; }

@@ -12,6 +12,7 @@ struct VTermScreen;
 
 class EmulatedTerminal {
  public:
+  // utf8: a UTF-8 terminal; else one that shows the 8-bit set ISO-8859-15.
   EmulatedTerminal(int rows = 25, int columns = 80, bool utf8 = true);
   ~EmulatedTerminal();
   EmulatedTerminal(const EmulatedTerminal&) = delete;
@@ -35,6 +36,8 @@ class EmulatedTerminal {
   int Background(int x, int y) const;
   // Background * 16 + foreground, as in a TextScreen cell; -1 if either is the default.
   int Attribute(int x, int y) const;
+  // The cell is drawn in reverse video.
+  bool Reverse(int x, int y) const;
 
   int CursorX() const;
   int CursorY() const;
@@ -47,6 +50,7 @@ class EmulatedTerminal {
 
   VTerm* vt_;
   VTermScreen* screen_;
+  bool utf8_;
   int rows_, columns_;
   bool alternate_ = false;
   int bells_ = 0;

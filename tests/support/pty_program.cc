@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -126,7 +128,15 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
     tcsetattr(slave_, TCSANOW, &raw);
   }
   tcgetattr(slave_, &initialMode_);
-  std::vector<std::string> env = {options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C", "TERM=xterm-256color"};
+  std::vector<std::string> env = options.utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : LegacyLocaleEnv();
+  env.push_back("TERM=xterm-256color");
+  const auto mine = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& e : options.env)
+      if (e.rfind(name, 0) == 0) return true;
+    return false;
+  };
+  env.erase(std::remove_if(env.begin(), env.end(), mine), env.end());
   env.insert(env.end(), options.env.begin(), options.env.end());
   ExecArgs exec = MakeExecArgs(path, args, env);
   int pidPipe[2];
@@ -310,6 +320,23 @@ std::vector<std::string> ShellRun(const std::string& before, const std::string& 
   std::vector<std::string> words = {"-c", before + " exec \"$@\" " + after, "sh", path};
   words.insert(words.end(), args.begin(), args.end());
   return words;
+}
+
+std::vector<std::string> LegacyLocaleEnv() {
+  static const std::string dir = [] {
+    char name[] = "/tmp/legacy-locale.XXXXXX";
+    if (!mkdtemp(name)) return std::string("/nonexistent");
+    const std::string made = name;
+    const std::string command = "localedef -i fi_FI -f ISO-8859-15 " + made + "/fi_FI.ISO-8859-15 >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    static const std::string removed = made;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
+    return made;
+  }();
+  return {"LOCPATH=" + dir, "LC_ALL=fi_FI.ISO-8859-15"};
 }
 
 DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::string>& args,

@@ -27,9 +27,9 @@
 struct PtyOptions {
   int rows = 25;
   int columns = 80;
-  bool utf8 = true;                // LC_ALL=C.UTF-8, else LC_ALL=C
+  bool utf8 = true;                // LC_ALL=C.UTF-8, else LegacyLocaleEnv() (and an ISO-8859-15 emulator)
   bool raw = false;                // the terminal passes output on unchanged (no CR before each LF)
-  std::vector<std::string> env;    // more "NAME=value" entries, set after the above
+  std::vector<std::string> env;    // more "NAME=value" entries; they win over the above
 };
 
 struct ProgramEnd {
@@ -114,6 +114,11 @@ class PtyProgram {
 // The fields of the terminal's settings a program may change (flags and the
 // control characters' meaning), compared.
 bool SameTerminalMode(const termios& a, const termios& b);
+
+// The environment of a legacy 8-bit locale, fi_FI.ISO-8859-15, made once per
+// test process with localedef in a temporary directory (LOCPATH), removed at
+// exit. Without localedef the locale's name alone still selects the set.
+std::vector<std::string> LegacyLocaleEnv();
 
 // Runs a program with no controlling terminal (a new session, standard input
 // from /dev/null, output captured). With readerGone, standard output is a
