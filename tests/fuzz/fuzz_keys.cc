@@ -5,7 +5,7 @@
 // terminal sends them come out exactly, losing only the bytes the decoder
 // drops on purpose (broken UTF-8, the LF of CR LF, a UTF-8 character cut short).
 //
-// Input: one byte (bit 0: UTF-8 input; bit 1: typed keys, else raw bytes),
+// Input: one byte (bit 0: UTF-8 input, else ISO-8859-15; bit 1: typed keys, else raw bytes),
 // then for raw bytes: reads, each a length byte (up to 31), a delay byte (in
 // half milliseconds) and the bytes; for typed keys: a list of keys, each a
 // kind byte and its choices (see TypedStream).
@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/locale_charset.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ void CheckPending(const KeyDecoder& d, int64_t now) {
 // Decodes the bytes, taking each run of bytes with the same time as one read
 // (or each byte as a read of its own), the way a reader does: pending keys are
 // completed before each read, and at the end once their wait is over.
-std::vector<int> Decode(const std::vector<TimedByte>& bytes, bool utf8, bool bytewise) {
+std::vector<int> Decode(const std::vector<TimedByte>& bytes, const Charset& charset, bool bytewise) {
   KeyDecoder d;
-  d.utf8 = utf8;
+  d.charset = charset;
   std::vector<int> keys;
   int64_t now = 0;
   for (size_t i = 0; i < bytes.size();) {
@@ -98,7 +99,8 @@ struct Typed {
   std::vector<int> keys;
 };
 
-Typed TypedStream(Reader& r, bool utf8) {
+Typed TypedStream(Reader& r, const Charset& charset) {
+  const bool utf8 = charset.utf8;
   static constexpr std::string_view kSequences[] = {"\x1B[A",   "\x1B[D",    "\x1BOP", "\x1BOH", "\x1B[15;5~",
                                                     "\x1B[3~",  "\x1B[[A",   "\x1B[1;2A", "\x1B[200~", "\x1B[M"};
   static constexpr char32_t kNotInCp437[] = {0x20AC, 0xA9, 0x4E2D, 0x1F600, 0x10FFFF};
@@ -133,9 +135,10 @@ Typed TypedStream(Reader& r, bool utf8) {
         keys = {c == 127 ? kKeyBackspace : c == '\n' ? kKeyEnter : c};
         break;
       }
-      case 2: {  // a character of code page 437 beyond ASCII
+      case 2: {  // a character of code page 437 beyond ASCII that the set has
         const uint8_t c = static_cast<uint8_t>(128 + choice % 128);
-        bytes = ForTerminal(std::string(1, static_cast<char>(c)), utf8);
+        if (!utf8 && charset.byteOf[c - 128] == 0) continue;
+        bytes = ForTerminal(std::string(1, static_cast<char>(c)), charset);
         keys = {c};
         break;
       }
@@ -165,10 +168,12 @@ Typed TypedStream(Reader& r, bool utf8) {
         keys = {kKeyEsc};
         mustWait = true;
         break;
-      case 7:  // a character that code page 437 lacks
-        if (!utf8) continue;
-        AppendUtf8(bytes, kNotInCp437[choice % std::size(kNotInCp437)]);
-        keys = {kKeySpecial};
+      case 7:  // a character that code page 437 lacks: its square
+        if (utf8)
+          AppendUtf8(bytes, kNotInCp437[choice % std::size(kNotInCp437)]);
+        else
+          bytes = std::string(1, static_cast<char>(0xA4));  // the euro sign of ISO-8859-15
+        keys = {static_cast<uint8_t>(kNoCp437Code)};
         break;
       case 8:  // broken UTF-8, or a character cut short: dropped
         if (!utf8) continue;
@@ -200,17 +205,18 @@ Typed TypedStream(Reader& r, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const bool utf8 = data[0] & 1;
+  static const Charset kUtf8, kLatin9 = CharsetNamed("ISO-8859-15");
+  const Charset& charset = data[0] & 1 ? kUtf8 : kLatin9;
   Reader r{fuzz::AsText(data + 1, size - 1)};
   if (data[0] & 2) {
-    const Typed t = TypedStream(r, utf8);
-    const std::vector<int> keys = Decode(t.bytes, utf8, false);
+    const Typed t = TypedStream(r, charset);
+    const std::vector<int> keys = Decode(t.bytes, charset, false);
     fuzz::RequireEqual(KeysText(keys), KeysText(t.keys), "typed keys come out as they were typed");
-    fuzz::RequireEqual(KeysText(Decode(t.bytes, utf8, true)), KeysText(keys), "reads cut into bytes give the same keys");
+    fuzz::RequireEqual(KeysText(Decode(t.bytes, charset, true)), KeysText(keys), "reads cut into bytes give the same keys");
     return 0;
   }
   const std::vector<TimedByte> bytes = RawStream(r);
-  fuzz::RequireEqual(KeysText(Decode(bytes, utf8, true)), KeysText(Decode(bytes, utf8, false)),
+  fuzz::RequireEqual(KeysText(Decode(bytes, charset, true)), KeysText(Decode(bytes, charset, false)),
                      "reads cut into bytes give the same keys");
   return 0;
 }

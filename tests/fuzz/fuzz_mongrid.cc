@@ -5,7 +5,7 @@
 // and writes one message of the fixed set (about a parameter that was given,
 // a caret within it) or the help.
 //
-// Input: one byte for the host (bit 0: UTF-8 locale; the rest picks what
+// Input: one byte for the host (bit 0: UTF-8 locale, else ISO-8859-15; the rest picks what
 // standard output is), then the parameters separated by NUL bytes, in the
 // locale's character set.
 #include <cstdint>
@@ -15,8 +15,10 @@
 
 #include "common/console_routines.h"
 #include "common/cp437.h"
+#include "common/long_options.h"
 #include "common/number.h"
 #include "fuzz_support.h"
+#include "platform/locale_charset.h"
 #include "platform/screen_render.h"
 #include "own_calendar.h"
 #include "sheet/command_line.h"
@@ -55,11 +57,11 @@ bool IsSwitchText(const std::string& p) { return !p.empty() && p[0] == '/'; }
 // piece is code page 437 text that must come next.
 class ConsoleReader {
  public:
-  ConsoleReader(std::string_view bytes, bool utf8) : rest_(bytes), utf8_(utf8) {}
+  ConsoleReader(std::string_view bytes, const Charset& charset) : rest_(bytes), charset_(charset) {}
 
   // Takes cp437 if the text goes on with it.
   bool Take(const std::string& cp437) {
-    const std::string shown = RenderStreamText(cp437, 0x07, utf8_);
+    const std::string shown = RenderStreamText(cp437, 0x07, charset_);
     if (rest_.substr(0, shown.size()) != shown) return false;
     rest_.remove_prefix(shown.size());
     return true;
@@ -76,16 +78,16 @@ class ConsoleReader {
 
  private:
   std::string_view rest_;
-  bool utf8_;
+  const Charset& charset_;
 };
 
 // A message about a switch: the switch as typed, the caret under the first
 // character its number cannot take (after "Invalid switch " and its two
 // letters), the usage and the bell. No banner comes before it.
-bool IsSwitchMessage(std::string_view console, bool utf8, const std::vector<std::string>& params) {
+bool IsSwitchMessage(std::string_view console, const Charset& charset, const std::vector<std::string>& params) {
   for (const std::string& p : params) {
     if (!IsSwitchText(p)) continue;
-    ConsoleReader r(console, utf8);
+    ConsoleReader r(console, charset);
     if (!r.Take("\r\nInvalid switch " + p + "\r\n")) continue;
     const int caret = r.TakeCaret();
     if (caret != 0 && (caret < 18 || caret > 16 + static_cast<int>(p.size()))) return false;
@@ -95,7 +97,7 @@ bool IsSwitchMessage(std::string_view console, bool utf8, const std::vector<std:
 }
 
 // A width or blank-line count out of its range: the number as typed after a /w or /b.
-bool IsRangeMessage(std::string_view console, bool utf8, const std::vector<std::string>& params) {
+bool IsRangeMessage(std::string_view console, const Charset& charset, const std::vector<std::string>& params) {
   for (const std::string& p : params) {
     if (p.size() < 2) continue;
     const std::string key = LowerCaseStr(p.substr(0, 2));
@@ -104,7 +106,7 @@ bool IsRangeMessage(std::string_view console, bool utf8, const std::vector<std::
                              : key == "/b" ? "Blank lines /b value" + number + " out of range 0..255"
                                            : "";
     if (line.empty()) continue;
-    ConsoleReader r(console, utf8);
+    ConsoleReader r(console, charset);
     if (r.Take("\r\n" + line + "\r\nWrite MONGRID ? for help\r\n\a") && r.AtEnd()) return true;
   }
   return false;
@@ -113,12 +115,12 @@ bool IsRangeMessage(std::string_view console, bool utf8, const std::vector<std::
 // A month or year that is refused, after the banner: the text echoed (the
 // month lower-cased), then either a caret within it and "ERROR IN INTEGER
 // VALUE", or the bell and the range the number misses.
-bool IsValueMessage(std::string_view console, bool utf8, const std::vector<std::string>& positional) {
+bool IsValueMessage(std::string_view console, const Charset& charset, const std::vector<std::string>& positional) {
   static const std::string kRanges[] = {"INTEGER OUT OF RANGE [-32768..32767]", "MONTH OUT OF RANGE [1..12]",
                                         "YEAR OUT OF RANGE [1800..3999]"};
   for (size_t i = 0; i < positional.size() && i < 2; ++i) {
     const std::string text = i == 0 ? LowerCaseStr(positional[i]) : positional[i];
-    ConsoleReader r(console, utf8);
+    ConsoleReader r(console, charset);
     if (!r.Take(test_texts::kSheetBanner + "\r\n" + text + "\r\n")) continue;
     const int caret = r.TakeCaret();
     if (caret != 0)
@@ -132,8 +134,7 @@ bool IsValueMessage(std::string_view console, bool utf8, const std::vector<std::
 }
 
 // UTF-8 back to code page 437, so that the sheet is checked by characters.
-std::string FromTerminal(std::string_view bytes, bool utf8) {
-  if (!utf8) return std::string(bytes);
+std::string FromTerminal(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<uint8_t>(bytes[i]);
@@ -294,7 +295,8 @@ void CheckSettingsMatch(const SheetShows& q, const std::vector<std::string>& par
 
 // The console is a terminal: what reaches it moves the cursor only by line
 // ends, Backspace and Tab, whatever the command line held.
-void CheckConsoleIsSafe(std::string_view bytes, bool utf8) {
+void CheckConsoleIsSafe(std::string_view bytes, const Charset& charset) {
+  const bool utf8 = charset.utf8;
   for (const char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
     const bool acts = b < 32 && b != '\r' && b != '\n' && b != '\a' && b != '\b' && b != '\t';
@@ -307,38 +309,54 @@ void CheckConsoleIsSafe(std::string_view bytes, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const bool utf8 = data[0] & 1;
+  static const Charset kUtf8, kLatin9 = CharsetNamed("ISO-8859-15");
+  const Charset& charset = data[0] & 1 ? kUtf8 : kLatin9;
   static constexpr StandardOutputIs kOutputs[] = {StandardOutputIs::Redirected, StandardOutputIs::Console,
                                                   StandardOutputIs::QueryFailed};
   const StandardOutputIs outputIs = kOutputs[(data[0] >> 1) % 3];
-  const std::vector<std::string> params = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), utf8);
+  const std::vector<std::string> given = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), charset);
 
   Recorder out, console, error;
-  const SheetHost host = {out, console, error, kToday, outputIs, utf8};
-  const int code = RunMongrid(params, host);
+  const SheetHost host = {out, console, error, kToday, outputIs, charset};
+  const int code = RunMongrid(given, host);
   Require(code == 0, "the exit code is 0");
   RequireEqual(error.text, "", "nothing goes to standard error while the console takes text");
 
-  CheckConsoleIsSafe(console.text, utf8);
+  CheckConsoleIsSafe(console.text, charset);
+  if (AsksForVersion(given)) {
+    RequireEqual(out.text, "", "no sheet with the version");
+    RequireEqual(console.text, std::string("MONthly GRIDs (Ver. 1.0a)\r\n"), "the version line alone");
+    return 0;
+  }
+  // "--help" is the help switch.
+  const std::vector<std::string> params = WithHelpSwitch(given, "/?");
   std::vector<std::string> positional;
   for (const std::string& p : params)
     if (!IsSwitchText(p)) positional.push_back(p);
   if (out.text.empty()) {
     // No sheet: exactly one message of the set, or the help.
-    ConsoleReader helpText(console.text, utf8);
+    ConsoleReader helpText(console.text, charset);
     const bool help = helpText.Take(Help()) && helpText.AtEnd();
-    Require(help || IsSwitchMessage(console.text, utf8, params) || IsRangeMessage(console.text, utf8, params) ||
-                IsValueMessage(console.text, utf8, positional),
+    Require(help || IsSwitchMessage(console.text, charset, params) || IsRangeMessage(console.text, charset, params) ||
+                IsValueMessage(console.text, charset, positional),
             "without a sheet the console holds one message or the help", fuzz::Visible(console.text));
     return 0;
   }
   std::string closing;
   if (outputIs == StandardOutputIs::Redirected) closing = "\r\nThe output has be written to the redirected distination\r\n";
   if (outputIs == StandardOutputIs::QueryFailed) closing = "Error in executing PIPEDOFN, The carry flag was set\r\n";
-  ConsoleReader around(console.text, utf8);
+  ConsoleReader around(console.text, charset);
   Require(around.Take(test_texts::kSheetBanner + closing) && around.AtEnd(), "the banner and closing words around a sheet",
           fuzz::Visible(console.text));
-  const std::vector<std::string> lines = Lines(FromTerminal(out.text, utf8));
+  std::string sheet = out.text;
+  if (!charset.utf8) {
+    // An 8-bit set's sheet is the UTF-8 one in that set's bytes and stand-ins.
+    Recorder out8, console8, error8;
+    RunMongrid(given, {out8, console8, error8, kToday, outputIs, kUtf8});
+    RequireEqual(out.text, ForTerminal(FromTerminal(out8.text), charset), "the sheet in an 8-bit set");
+    sheet = out8.text;
+  }
+  const std::vector<std::string> lines = Lines(FromTerminal(sheet));
   const SheetShows q = ReadSheetSettings(lines);
   CheckSettingsMatch(q, params, positional);
   CheckSheet(lines, q);

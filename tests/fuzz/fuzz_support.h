@@ -23,13 +23,13 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 
 // Parameters, each ended by a NUL byte (which no real parameter can hold) or
 // by the end of the input, read as the programs' entry points read them: into
-// code page 437 from the locale's character set (UTF-8 or not), then cut to
-// 255 characters. So "" is no parameter and "\0" one empty parameter.
-inline std::vector<std::string> SplitParameters(std::string_view in, bool utf8 = false) {
+// code page 437 from the locale's character set, then cut to 255 characters.
+// So "" is no parameter and "\0" one empty parameter.
+inline std::vector<std::string> SplitParameters(std::string_view in, const Charset& charset) {
   std::vector<std::string> params;
   while (!in.empty()) {
     const size_t end = in.find('\0');
-    params.push_back(ShortString(Cp437FromSystem(in.substr(0, end), utf8)));
+    params.push_back(ShortString(Cp437FromSystem(in.substr(0, end), charset)));
     in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
   }
   return params;

@@ -72,7 +72,7 @@ Dialogue Expected(const std::vector<int>& keys) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in = fuzz::AsText(data, size);
   const size_t newline = in.find('\n');
-  const std::vector<std::string> args = fuzz::SplitParameters(in.substr(0, newline));
+  const std::vector<std::string> args = fuzz::SplitParameters(in.substr(0, newline), Charset{});
   std::vector<int> keys;
   if (newline != std::string_view::npos) keys = fuzz::TypedKeys(in.substr(newline + 1));
   for (const int k : fuzz::DialogueEnding()) keys.push_back(k);

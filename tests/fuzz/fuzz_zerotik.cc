@@ -8,7 +8,7 @@
 //
 // Input: one byte for the run (bits 0-1: when Esc comes; bit 2: the clock
 // starts just before midnight; bit 3: another key comes first; bit 4: a UTF-8
-// locale), then the parameters separated by NUL bytes.
+// locale, else ISO-8859-15), then the parameters separated by NUL bytes.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@
 #include "common/console_routines.h"
 #include "common/number.h"
 #include "fuzz_support.h"
+#include "platform/locale_charset.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/alarm.h"
 #include "timer/command_line.h"
@@ -134,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static constexpr int64_t kEscAfter[] = {300'000, 2'500'000, 9'000'000, 70'000'000};
   const int64_t start = data[0] & 4 ? At(23, 59, 58, 500'000) : At(8, 0, 0, 500'000);
-  const std::vector<std::string> args = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), data[0] & 16);
+  static const Charset kUtf8, kLatin9 = CharsetNamed("ISO-8859-15");
+  const std::vector<std::string> args = fuzz::SplitParameters(fuzz::AsText(data + 1, size - 1), data[0] & 16 ? kUtf8 : kLatin9);
 
   // Virtual time is bounded: a run that goes on past it would never end.
   TimerRig rig(start, start + At(3, 0, 0));
