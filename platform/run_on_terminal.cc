@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/interruption.h"
 #include "platform/locale_charset.h"
 #include "platform/real_clock.h"
+#include "platform/terminal_type.h"
 #include "platform/tty_keyboard.h"
 #include "platform/tty_session.h"
 #include "platform/tty_speaker.h"
@@ -61,14 +61,6 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
   session.beforeStop = nullptr;
   session.afterContinue = nullptr;
   return outcome;
-}
-
-// TERM names a terminal that cannot take over the screen: empty when it can,
-// else why not.
-std::string ScreenlessTerm(const char* term) {
-  if (!term || !*term) return "TERM is not set: no terminal type to draw the screen for";
-  if (std::strcmp(term, "dumb") == 0) return "TERM is dumb: this terminal cannot place the cursor";
-  return {};
 }
 
 // Raised when a program without a screen to take over comes to need one.
@@ -140,7 +132,7 @@ int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, 
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(ShortString(Cp437FromSystem(argv[i], charset)));
 
-  std::string error = ScreenlessTerm(std::getenv("TERM"));
+  std::string error = WhyNoFullScreen(std::getenv("TERM"));
   std::unique_ptr<TtySession> session;
   if (error.empty()) session = TtySession::Open(charset, error);
   if (!session) return RunScreenless(ProgramName(argc, argv), error, charset, program, args);

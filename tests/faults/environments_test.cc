@@ -57,7 +57,9 @@ TEST(Environments, NoTerminalHelpAndMessages) {
     EXPECT_EQ(run.out, "") << label;
     EXPECT_NE(run.err.find(c.errHas), std::string::npos) << label << ": " << run.err;
     EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << label;
-    if (c.code == 1) EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": one line";
+    if (c.code == 1) {
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": one line";
+    }
   }
   // --help gives what the help switch gives.
   EXPECT_EQ(RunWithoutTerminal(kZerotik, {"--help"}, CLocale()).err, RunWithoutTerminal(kZerotik, {"/?"}, CLocale()).err);
@@ -100,7 +102,9 @@ TEST(Environments, FullScreenInTheCAndALegacyLocale) {
     z.Write("\x1B");
     EXPECT_TRUE(z.WaitExit().exited);
     EXPECT_NE(z.Output().find(utf8 ? "\u2588" : "\x1B[7m \x1B[27m"), std::string::npos) << utf8;
-    if (!utf8) EXPECT_FALSE(HasC1Byte(z.Output()));
+    if (!utf8) {
+      EXPECT_FALSE(HasC1Byte(z.Output()));
+    }
 
     PtyProgram v(kVuosiko, {}, options);
     ASSERT_TRUE(v.WaitForText("ANNA P\u00C4IV\u00C4M\u00C4\u00C4R\u00C4")) << utf8 << "\n" << v.Screen().ScreenText();
@@ -109,7 +113,9 @@ TEST(Environments, FullScreenInTheCAndALegacyLocale) {
     EXPECT_TRUE(v.WaitForText(utf8 ? "? 24\u25A0" : "? 24?")) << v.Screen().RowText(6);
     v.Write("\x03");
     v.WaitExit();
-    if (!utf8) EXPECT_FALSE(HasC1Byte(v.Output()));
+    if (!utf8) {
+      EXPECT_FALSE(HasC1Byte(v.Output()));
+    }
   }
 }
 

@@ -1,0 +1,15 @@
+// Whether the terminal named by TERM can show a full screen: it must be able
+// to place the cursor. Unset, empty and "dumb" cannot; a type whose terminfo
+// entry lacks cursor addressing cannot either. A type without an entry here
+// is given the benefit of the doubt.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Empty when a full screen can be drawn; else why not, in a few words.
+std::string WhyNoFullScreen(const char* term);
+
+// A compiled terminfo entry (term(5)) has the cursor-addressing capability "cup".
+// False for bytes that are no entry.
+bool TerminfoPlacesCursor(std::string_view entry);
