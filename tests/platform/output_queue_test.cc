@@ -68,6 +68,35 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   EXPECT_EQ(t.taken.substr(before), RenderChanges(latest, between, Charset{}, {}));
 }
 
+// On a terminal too small for the screen the notice stands in for it, sent
+// again only when its text changes; once the terminal is large enough again
+// the screen goes out whole.
+TEST(OutputQueue, NoticeOnATooSmallTerminal) {
+  const TerminalSize small{60, 20};
+  TextScreen screen = Showing("00:00:10");
+  screen.caption = "Time left 00:00:10";
+  SlowTerminal t;
+  OutputQueue q(Charset{});
+  q.Show(screen, small);
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small));
+  q.Show(screen, small);  // nothing new to say
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small));
+
+  TextScreen next = Showing("00:00:09");
+  next.caption = "Time left 00:00:09";
+  const size_t before = t.taken.size();
+  q.Show(next, small);
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(before), RenderSmallNotice(next, Charset{}, small));
+
+  const size_t grown = t.taken.size();
+  q.Redraw({});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(grown), RenderAll(next, Charset{}, {}));
+}
+
 // However long the terminal does not read, what waits stays two updates: the
 // one it found no room for, and one from there to the latest screen.
 TEST(OutputQueue, WhatWaitsStaysBounded) {
