@@ -132,10 +132,18 @@ class VuosikoFaults : public testing::TestWithParam<Row> {
     ASSERT_TRUE(p_->WaitForText("needs 80 x 25, has 40 x 10")) << p_->Screen().ScreenText();
     EXPECT_EQ(p_->Screen().ScreenText().find("VUOSIKO"), std::string::npos);
     p_->Resize(25, 80);
-    EXPECT_TRUE(p_->WaitFor([&](const EmulatedTerminal& t) { return Rows(t) == before; }))
-        << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
-    EXPECT_EQ(p_->Screen().CursorX(), cursorX);
-    EXPECT_EQ(p_->Screen().CursorY(), cursorY);
+    EXPECT_TRUE(WaitForRedraw(before, cursorX, cursorY)) << "redrawn at 80 x 25:\n" << p_->Screen().ScreenText();
+  }
+
+  // Until the program's whole redraw after a resize has arrived: it clears
+  // the screen, draws every row and places the cursor last, so the rows alone
+  // may match while the cursor is still on its way.
+  bool WaitForRedraw(const std::vector<std::string>& rows, int cursorX, int cursorY) {
+    const size_t from = p_->Output().size();
+    return p_->WaitFor([&](const EmulatedTerminal& t) {
+      return p_->Output().find("\x1B[2J", from) != std::string::npos && Rows(t) == rows && t.CursorX() == cursorX &&
+             t.CursorY() == cursorY;
+    });
   }
 
   void ExpectAfter(After after) {
