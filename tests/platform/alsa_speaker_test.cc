@@ -33,20 +33,30 @@ struct Planned {
   std::shared_ptr<std::atomic<int64_t>> at = std::make_shared<std::atomic<int64_t>>(0);
   std::unique_ptr<AlsaSpeaker> speaker = AlsaSpeaker::Open([at = at] { return at->load(); });
 
-  // The change at moment `micros`, asked for `lateMicros` after it.
-  void Set(unsigned hertz, int64_t micros, int64_t lateMicros = 0) {
+  // The change at moment `micros`, asked for `lateMicros` after it; returns
+  // how long after `micros` the speaker had it (the sleep may overrun).
+  int64_t Set(unsigned hertz, int64_t micros, int64_t lateMicros = 0) {
     SleepUntil(micros + lateMicros);
     at->store(micros);
     if (hertz)
       speaker->ToneOn(hertz);
     else
       speaker->ToneOff();
+    return SteadyMicros() - micros;
   }
   static void SleepUntil(int64_t micros) {
     const int64_t now = SteadyMicros();
     if (micros > now) std::this_thread::sleep_for(std::chrono::microseconds(micros - now));
   }
 };
+
+// A change lands on its sample only when it reaches the speaker within the
+// schedule's settle time of its stamp (less a millisecond for the thread's
+// own reading of the clock). A run in which the test's thread overslept that
+// (a busy machine) says nothing about the speaker: it is played again, a few
+// times at most.
+const int64_t kOnTime = kTiming.settle - 1000;
+constexpr int kAttempts = 5;
 
 std::string Describe(const Segment& seg) {
   return "found samples " + std::to_string(seg.begin) + " to " + std::to_string(seg.end) + " at " +
@@ -77,7 +87,6 @@ long Switches(const std::set<std::string>& threads) {
 // late (within the schedule's settle time). The first tone sounds the
 // schedule's latency after its stamp.
 TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
-  AudioCapture capture;
   struct Step {
     unsigned hertz;  // 0: tone off
     int ms;          // until the next step
@@ -86,22 +95,33 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
   const Step steps[] = {{440, 200, 0}, {0, 100, 0},    {659, 150, 3000}, {392, 120, 0}, {0, 20, 0},
                         {1000, 40, 0}, {0, 60, 2000}, {261, 300, 0},    {0, 50, 0}};
   std::vector<int64_t> planned;
-  {
-    Planned p;
-    ASSERT_TRUE(p.speaker->Ready(1'000'000));  // opened: the first tone does not wait for it
-    int64_t at = SteadyMicros() + 50'000;
-    for (const Step& s : steps) {
-      p.Set(s.hertz, at, s.lateMicros);
-      planned.push_back(at);
-      at += s.ms * 1000;
+  std::vector<int16_t> samples;
+  int64_t firstLate = 0;  // how late the first tone reached the speaker
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    AudioCapture capture;
+    planned.clear();
+    bool onTime = true;
+    {
+      Planned p;
+      ASSERT_TRUE(p.speaker->Ready(1'000'000));  // opened: the first tone does not wait for it
+      int64_t at = SteadyMicros() + 50'000;
+      for (const Step& s : steps) {
+        const int64_t late = p.Set(s.hertz, at, s.lateMicros);
+        if (planned.empty()) firstLate = late;
+        onTime = onTime && late <= kOnTime;
+        planned.push_back(at);
+        at += s.ms * 1000;
+      }
+      Planned::SleepUntil(at);
     }
-    Planned::SleepUntil(at);
+    samples = capture.Samples();
+    if (onTime) break;
   }
-  const std::vector<int16_t> samples = capture.Samples();
   const Segment first = FindSegment(samples, 0, samples.size(), 440);
-  // The run started when the thread woke for the first tone, a little after its stamp.
+  // The run started when the thread woke for the first tone: within a period
+  // of the moment the tone reached it, which is a little after its stamp.
   EXPECT_LE(first.begin, kTiming.Latency() * kSamplesPerMs / 1000) << Describe(first);
-  EXPECT_GE(first.begin, (kTiming.Latency() - kTiming.period) * kSamplesPerMs / 1000) << Describe(first);
+  EXPECT_GE(first.begin, (kTiming.Latency() - firstLate - kTiming.period) * kSamplesPerMs / 1000) << Describe(first);
 
   auto sampleOf = [&](int64_t micros) {
     return static_cast<double>(first.begin) + static_cast<double>(micros - planned[0]) * kSamplesPerMs / 1000;
@@ -131,55 +151,83 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
 // the tone starts the device again, the latency after its stamp, and every
 // length and gap stays exact.
 TEST(AlsaSpeaker, IdleThenRestart) {
-  AudioCapture capture;
   constexpr int64_t kTone = 200'000, kGap = 20'000, kPause = 700'000;
-  const std::set<std::string> before = Threads();
-  Planned p;
-  std::set<std::string> speakerThread;  // the one Open started
-  for (const std::string& id : Threads())
-    if (!before.count(id)) speakerThread.insert(id);
-  ASSERT_EQ(speakerThread.size(), 1u);
-  ASSERT_TRUE(p.speaker->Ready(1'000'000));
+  // What one run shows.
+  struct Played {
+    long unusedWakes = 0, idleWakes = 0;
+    double perSecond = 0;    // wake-ups while playing
+    double outMs = 0;        // until the tone after the idle time reached the file
+    int64_t lateA = 0, lateB = 0;  // how late each run's first tone reached the speaker
+    bool onTime = true;
+    size_t firstRun = 0;
+    std::vector<int16_t> samples;
+  };
+  auto play = [&](Played& r) {
+    AudioCapture capture;
+    const std::set<std::string> before = Threads();
+    Planned p;
+    std::set<std::string> speakerThread;  // the one Open started
+    for (const std::string& id : Threads())
+      if (!before.count(id)) speakerThread.insert(id);
+    ASSERT_EQ(speakerThread.size(), 1u);
+    ASSERT_TRUE(p.speaker->Ready(1'000'000));
+    auto set = [&](unsigned hertz, int64_t micros) {
+      const int64_t late = p.Set(hertz, micros);
+      r.onTime = r.onTime && late <= kOnTime;
+      return late;
+    };
 
-  // Open, with no tone yet: nothing written, no wake-ups.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const long openedSwitches = Switches(speakerThread);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(capture.SamplesSoFar(), 0u);
-  EXPECT_LE(Switches(speakerThread) - openedSwitches, 1) << "the thread of an unused speaker woke";
+    // Open, with no tone yet: nothing written, no wake-ups.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long openedSwitches = Switches(speakerThread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(capture.SamplesSoFar(), 0u);
+    r.unusedWakes = Switches(speakerThread) - openedSwitches;
 
-  const int64_t a = SteadyMicros() + 10'000;
-  p.Set(440, a);
-  p.Set(0, a + kTone);
-  // Playing: one wake-up a period, no more.
-  const long playing = Switches(speakerThread);
-  Planned::SleepUntil(a + kTone + 100'000);
-  const double perSecond = static_cast<double>(Switches(speakerThread) - playing) / 0.3;
-  EXPECT_LE(perSecond, 1e6 / static_cast<double>(kTiming.period) + 10) << "wake-ups a second while playing";
-  // Idle some time after the silence began: the thread no longer wakes.
-  Planned::SleepUntil(a + kTone + AlsaSpeaker::kIdleMicros + 150'000);
-  const long idleSwitches = Switches(speakerThread);
-  Planned::SleepUntil(a + kTone + kPause);
-  EXPECT_LE(Switches(speakerThread) - idleSwitches, 1) << "the thread of an idle speaker woke";
-  const size_t firstRun = capture.SamplesSoFar();
+    const int64_t a = SteadyMicros() + 10'000;
+    r.lateA = set(440, a);
+    set(0, a + kTone);
+    // Playing: one wake-up a period, no more.
+    const long playing = Switches(speakerThread);
+    Planned::SleepUntil(a + kTone + 100'000);
+    r.perSecond = static_cast<double>(Switches(speakerThread) - playing) / 0.3;
+    // Idle some time after the silence began: the thread no longer wakes.
+    Planned::SleepUntil(a + kTone + AlsaSpeaker::kIdleMicros + 150'000);
+    const long idleSwitches = Switches(speakerThread);
+    Planned::SleepUntil(a + kTone + kPause);
+    r.idleWakes = Switches(speakerThread) - idleSwitches;
+    r.firstRun = capture.SamplesSoFar();
 
-  // The next tone: how soon its first samples leave for the device.
-  const int64_t b = SteadyMicros();
-  p.Set(659, b);
-  while (capture.SamplesSoFar() == firstRun && SteadyMicros() - b < kTone)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  const double outMs = static_cast<double>(SteadyMicros() - b) / 1000;
-  p.Set(0, b + kTone);
-  p.Set(392, b + kTone + kGap);
-  p.Set(0, b + 2 * kTone + kGap);
-  Planned::SleepUntil(b + 2 * kTone + kGap + 50'000);
-  p.speaker.reset();
+    // The next tone: how soon its first samples leave for the device.
+    const int64_t b = SteadyMicros();
+    r.lateB = set(659, b);
+    while (capture.SamplesSoFar() == r.firstRun && SteadyMicros() - b < kTone)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    r.outMs = static_cast<double>(SteadyMicros() - b) / 1000;
+    set(0, b + kTone);
+    set(392, b + kTone + kGap);
+    set(0, b + 2 * kTone + kGap);
+    Planned::SleepUntil(b + 2 * kTone + kGap + 50'000);
+    p.speaker.reset();
+    r.samples = capture.Samples();
+  };
+  Played r;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    r = {};
+    play(r);
+    if (HasFatalFailure()) return;
+    if (r.onTime) break;
+  }
+  EXPECT_LE(r.unusedWakes, 1) << "the thread of an unused speaker woke";
+  EXPECT_LE(r.perSecond, 1e6 / static_cast<double>(kTiming.period) + 10) << "wake-ups a second while playing";
+  EXPECT_LE(r.idleWakes, 1) << "the thread of an idle speaker woke";
 
   // The file plugin writes what exceeds the device's buffer (three periods),
   // so the file sees the run's first samples a buffer after they were written.
-  EXPECT_LT(outMs, 4.0 * static_cast<double>(kTiming.period) / 1000 + 40) << "the tone after the idle time reached the file late";
+  EXPECT_LT(r.outMs, 4.0 * static_cast<double>(kTiming.period) / 1000 + 40) << "the tone after the idle time reached the file late";
 
-  const std::vector<int16_t> samples = capture.Samples();
+  const std::vector<int16_t>& samples = r.samples;
+  const size_t firstRun = r.firstRun;
   ASSERT_GT(samples.size(), firstRun + 2 * (kTone + kGap) * kSamplesPerMs / 1000);
   const Segment toneA = FindSegment(samples, 0, firstRun, 440);
   const Segment pause = FindSegment(samples, toneA.end, firstRun, 0);
@@ -207,13 +255,16 @@ TEST(AlsaSpeaker, IdleThenRestart) {
     EXPECT_NEAR(static_cast<double>(e.seg.end - e.seg.begin), static_cast<double>(e.micros) * kSamplesPerMs / 1000, slack)
         << label;
   }
-  // Each run starts with the latency's silence; the first was let go after
-  // `idle` of silence (checked at a wake-up) rather than fed the whole pause.
+  // Each run starts with the latency's silence, less the time until the
+  // thread woke for its tone (within a period of the tone reaching it); the
+  // first was let go after `idle` of silence (checked at a wake-up) rather
+  // than fed the whole pause.
   const double latency = static_cast<double>(kTiming.Latency()) * kSamplesPerMs / 1000;
+  auto shortest = [&](int64_t late) { return latency - static_cast<double>(late + kTiming.period) * kSamplesPerMs / 1000; };
   EXPECT_LE(static_cast<double>(toneA.begin), latency) << Describe(toneA);
-  EXPECT_GE(static_cast<double>(toneA.begin), latency - kTiming.period * kSamplesPerMs / 1000) << Describe(toneA);
+  EXPECT_GE(static_cast<double>(toneA.begin), shortest(r.lateA)) << Describe(toneA);
   EXPECT_LE(static_cast<double>(toneB.begin - firstRun), latency) << Describe(toneB);
-  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), latency - kTiming.period * kSamplesPerMs / 1000) << Describe(toneB);
+  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), shortest(r.lateB)) << Describe(toneB);
   EXPECT_EQ(pause.end, firstRun) << Describe(pause);
   const double pauseMs = static_cast<double>(pause.end - pause.begin) / kSamplesPerMs;
   EXPECT_GE(pauseMs, AlsaSpeaker::kIdleMicros / 1000.0 - 1) << Describe(pause);
