@@ -182,8 +182,10 @@ TEST(VuosikoEndToEnd, WallClockChangesMoveTheDateAndTimeNotTheTimeSpent) {
     p.Write("241287\r");
     ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
     const std::time_t before = std::time(nullptr) + c.shift;
-    p.Write("e\r");
+    // Read before the key goes: once it has, the program may show its time
+    // before this thread runs again.
     const double answered = SecondsSince(prompted);
+    p.Write("e\r");
     const ProgramEnd end = p.WaitExit();
     const std::time_t after = std::time(nullptr) + c.shift;
     const double total = SecondsSince(started);
