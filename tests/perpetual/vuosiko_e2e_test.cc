@@ -25,6 +25,10 @@ constexpr int kYellow = 14, kRed = 4, kBlack = 0;
 const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
 const std::string kPromptShown = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)?";  // as the screen's text, without its trailing blank
 
+// The wall clock's second now. time() gives the second of the kernel's last
+// tick, which may still be the one before a reading the program has just made.
+std::time_t WallSeconds() { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); }
+
 // The date as the closing line writes it, by this process's local time zone;
 // today's by default.
 std::string LocalDateText(std::time_t at = std::time(nullptr)) {
@@ -104,8 +108,8 @@ TEST(VuosikoEndToEnd, WholeDialogue) {
   EXPECT_EQ(t.RowText(22), "UUDELLEEN (K,e)? kyllä");
   EXPECT_EQ(t.Bells(), 2);
 
+  const Steady::time_point answered = Steady::now();  // before the key, which the program may answer first
   p.Write("e\r");
-  const Steady::time_point answered = Steady::now();
   const ProgramEnd end = p.WaitExit();
   const double total = SecondsSince(started);
   ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
@@ -181,13 +185,13 @@ TEST(VuosikoEndToEnd, WallClockChangesMoveTheDateAndTimeNotTheTimeSpent) {
     WriteFile(shiftFile, shiftText(c.shift));
     p.Write("241287\r");
     ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
-    const std::time_t before = std::time(nullptr) + c.shift;
+    const std::time_t before = WallSeconds() + c.shift;
     // Read before the key goes: once it has, the program may show its time
     // before this thread runs again.
     const double answered = SecondsSince(prompted);
     p.Write("e\r");
     const ProgramEnd end = p.WaitExit();
-    const std::time_t after = std::time(nullptr) + c.shift;
+    const std::time_t after = WallSeconds() + c.shift;
     const double total = SecondsSince(started);
     ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
     EXPECT_EQ(end.code, 0);
