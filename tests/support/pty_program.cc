@@ -5,7 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,7 +147,9 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
   close(pidPipe[1]);
   if (read(pidPipe[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
   close(pidPipe[0]);
-  if (pid_ > 0) pidFd_ = pidfd_open(pid_, 0);
+  // Through the system call: some C libraries' <sys/pidfd.h> lacks the C linkage
+  // that a C++ caller needs.
+  if (pid_ > 0) pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
