@@ -1,7 +1,7 @@
 // zerotik: a full-screen count-down timer with an alarm at zero.
 #include "common/long_options.h"
-#include "platform/run_on_terminal.h"
-#include "platform/sound_speaker.h"
+#include "platform/linux/run_on_terminal.h"
+#include "platform/linux/sound/sound_speaker.h"
 #include "timer/command_line.h"
 #include "timer/zerotik.h"
 

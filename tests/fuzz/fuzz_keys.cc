@@ -18,7 +18,7 @@
 #include "fuzz_support.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "common/long_options.h"
 #include "common/number.h"
 #include "fuzz_support.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 #include "platform/screen_render.h"
 #include "own_calendar.h"
 #include "sheet/command_line.h"

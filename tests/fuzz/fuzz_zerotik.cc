@@ -17,7 +17,7 @@
 #include "common/console_routines.h"
 #include "common/number.h"
 #include "fuzz_support.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/alarm.h"
 #include "timer/command_line.h"

@@ -6,7 +6,7 @@
 //
 // The tests stamp each change with its planned moment, as the program's clock
 // does, so every change must land on its exact sample.
-#include "platform/alsa_speaker.h"
+#include "platform/linux/sound/alsa_speaker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 
 #include <gtest/gtest.h>
 

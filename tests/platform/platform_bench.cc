@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/alsa_speaker.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/sound/alsa_speaker.h"
+#include "platform/linux/locale_charset.h"
 #include "platform/screen_render.h"
 #include "tests/platform/audio_capture.h"
 

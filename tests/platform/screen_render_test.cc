@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "platform/locale_charset.h"
+#include "platform/linux/locale_charset.h"
 #include "tests/support/emulated_terminal.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/run_on_terminal.h"
-#include "platform/sound_speaker.h"
+#include "platform/linux/run_on_terminal.h"
+#include "platform/linux/sound/sound_speaker.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 
 #include "platform/clock_steps.h"
 #include "platform/console.h"
-#include "platform/tty_speaker.h"
+#include "platform/linux/sound/platform_speaker.h"
+
+class TtySession;
 
 // Makes the speaker of a program that plays tones. stamp gives the instant the
 // program's logic is at (the clock's step or delay, on the steady clock), for

@@ -6,7 +6,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/tty_session.h"
+#include "platform/linux/tty_session.h"
 
 class TtyKeyboard : public Keyboard {
  public:

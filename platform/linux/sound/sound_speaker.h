@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "platform/alsa_speaker.h"
-#include "platform/tty_session.h"
+#include "platform/linux/sound/alsa_speaker.h"
+#include "platform/linux/tty_session.h"
 
 // stamp: the instant the program's logic is at, for the tone changes.
 std::unique_ptr<PlatformSpeaker> OpenSoundSpeaker(TtySession& session, AlsaSpeaker::Stamp stamp);

@@ -1,4 +1,4 @@
-#include "platform/run_on_terminal.h"
+#include "platform/linux/run_on_terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,12 +12,12 @@
 #include "common/cp437.h"
 #include "common/short_string.h"
 #include "platform/interruption.h"
-#include "platform/locale_charset.h"
-#include "platform/real_clock.h"
-#include "platform/terminal_type.h"
-#include "platform/tty_keyboard.h"
-#include "platform/tty_session.h"
-#include "platform/tty_speaker.h"
+#include "platform/linux/locale_charset.h"
+#include "platform/linux/real_clock.h"
+#include "platform/linux/terminal_type.h"
+#include "platform/linux/tty_keyboard.h"
+#include "platform/linux/tty_session.h"
+#include "platform/linux/sound/bell_speaker.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/clock_steps.h"
-#include "platform/tty_session.h"
+#include "platform/linux/tty_session.h"
 
 class RealClock : public Clock {
  public:

@@ -1,4 +1,4 @@
-#include "platform/signal_watch.h"
+#include "platform/linux/signal_watch.h"
 
 #include <algorithm>
 #include <atomic>

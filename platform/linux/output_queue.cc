@@ -1,4 +1,4 @@
-#include "platform/output_queue.h"
+#include "platform/linux/output_queue.h"
 
 #include <algorithm>
 

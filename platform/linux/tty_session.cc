@@ -1,4 +1,4 @@
-#include "platform/tty_session.h"
+#include "platform/linux/tty_session.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/interruption.h"
-#include "platform/signal_watch.h"
+#include "platform/linux/signal_watch.h"
 
 namespace {
 
@@ -53,12 +53,6 @@ timespec Timeout(int64_t micros) {
 }
 
 }  // namespace
-
-int64_t SteadyMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
 
 std::unique_ptr<TtySession> TtySession::Open(const Charset& charset, std::string& error) {
   // Our own open file description, so non-blocking here changes nothing for the shell.

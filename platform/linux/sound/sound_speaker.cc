@@ -1,4 +1,4 @@
-#include "platform/sound_speaker.h"
+#include "platform/linux/sound/sound_speaker.h"
 
 #include <sys/ioctl.h>
 
@@ -9,7 +9,7 @@
 #include <linux/kd.h>
 #endif
 
-#include "platform/signal_watch.h"
+#include "platform/linux/signal_watch.h"
 
 namespace {
 

@@ -20,7 +20,8 @@
 #include <thread>
 
 #include "platform/tone_schedule.h"
-#include "platform/tty_speaker.h"
+#include "platform/linux/sound/platform_speaker.h"
+#include "platform/linux/steady_clock.h"
 
 struct AlsaShared;
 

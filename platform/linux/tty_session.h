@@ -15,14 +15,12 @@
 
 #include <termios.h>
 
-#include "platform/output_queue.h"
+#include "platform/linux/output_queue.h"
 #include "platform/screen_render.h"
-#include "platform/signal_watch.h"
+#include "platform/linux/signal_watch.h"
+#include "platform/linux/steady_clock.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
-
-// Microseconds on the steady clock (CLOCK_MONOTONIC).
-int64_t SteadyMicros();
 
 class TtySession : public Terminal {
  public:

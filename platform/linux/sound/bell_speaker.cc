@@ -1,4 +1,4 @@
-#include "platform/tty_speaker.h"
+#include "platform/linux/sound/bell_speaker.h"
 
 void BellSpeaker::ToneOn(unsigned) {
   if (!on_) session_.Bell();

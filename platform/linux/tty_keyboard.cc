@@ -1,4 +1,4 @@
-#include "platform/tty_keyboard.h"
+#include "platform/linux/tty_keyboard.h"
 
 #include <cerrno>
 #include <vector>
