@@ -79,10 +79,10 @@ void ShowCalendarUsage(Console& con) {
 }
 
 void ShowTitleScreen(Console& con) {
-  ClearWindow(con.screen);
+  con.ClearWindow();
   // Centres the line as its pieces were counted: name, version, date and 36 more.
   const int column = (80 - static_cast<int>(kProgram.size() + kVersion.size() + kDate.size() + 36)) / 2;
-  GotoXY(con.screen, column, 2);
+  con.GotoXY(column, 2);
   con.Write(kProgram);
   con.Write(", Ver ");
   con.Write(kVersion);
@@ -138,7 +138,7 @@ CalendarDate ReadDate(Console& con) {
     con.Write(kDatePrompt);
     const DateCheck check = CheckDate(ReadShortLine(con));
     if (check.message.empty()) return check.date;
-    con.Beep();
+    Beep(con);
     con.WriteLn(check.message);
   }
 }
@@ -152,7 +152,7 @@ bool AskYesNo(Console& con, std::string_view question, char defaultKey) {
     if (answer.empty()) answer = std::string(1, key);
     answer[0] = UpperCase(answer[0]);
     if (answer == "K" || answer == "E") return answer == "K";
-    con.Beep();
+    Beep(con);
   }
 }
 
@@ -163,20 +163,19 @@ int RunVuosiko(Console& con, const std::vector<std::string>& args) {
   StartSeconds = SteadySeconds(con);
   // The normal screen, so that the last screen with the closing line stays after exit.
   con.Enter(false);
-  SetTextColor(con.screen, kYellow);
-  SetTextBackground(con.screen, kBlack);
+  con.SetColour(kYellow, kBlack);
   ShowTitleScreen(con);
-  SetWindow(con.screen, 1, kWindowTop, TextScreen::kWidth, kWindowBottom);
+  con.SetWindow(1, kWindowTop, TextScreen::kWidth, kWindowBottom);
   bool again = false;
   do {
-    ClearWindow(con.screen);
+    con.ClearWindow();
     const CalendarDate date = ReadDate(con);
     MonthHeader(con, date.month, date.year);
     MonthDays(con, date.day, date.month, date.year);
-    GotoXY(con.screen, 1, kAgainRow);
+    con.GotoXY(1, kAgainRow);
     again = AskAgain(con);
   } while (again);
-  GotoXY(con.screen, 1, kClosingRow);
+  con.GotoXY(1, kClosingRow);
   ShowElapsed(con);
   con.Write("   P\x8EIV\x8EYS: ");
   WriteDateTimeLine(con);

@@ -47,13 +47,13 @@ bool IsRedDay(int weekday, int day, int month, int year) {
 }
 
 void MonthHeader(Console& con, double month, double year) {
-  ClearWindow(con.screen);
-  GotoXY(con.screen, kTitleColumn, 1);
+  con.ClearWindow();
+  con.GotoXY(kTitleColumn, 1);
   con.Write(MonthName(month));
   con.WriteLn(RightAligned(static_cast<int>(year), 5));
   for (int i = 0; i <= 6; ++i) {
-    SetTextColor(con.screen, i == 0 ? kRed : kYellow);
-    GotoXY(con.screen, kFirstColumn + kColumnStep * i, kHeaderRow);
+    con.SetColour(i == 0 ? kRed : kYellow);
+    con.GotoXY(kFirstColumn + kColumnStep * i, kHeaderRow);
     con.Write(WeekdayAbbrev(i));
   }
   con.WriteLn();
@@ -65,14 +65,13 @@ void MonthDays(Console& con, int day, int month, int year) {
     for (int col = 0; col < 7; ++col) {
       const int d = m.day[static_cast<size_t>(week)][static_cast<size_t>(col)];
       if (d == 0) continue;
-      SetTextColor(con.screen, IsRedDay(ColumnWeekday(m, col), d, month, year) ? kRed : kYellow);
-      GotoXY(con.screen, kFirstColumn + kColumnStep * col, kFirstWeekRow + kWeekRowStep * week);
+      con.SetColour(IsRedDay(ColumnWeekday(m, col), d, month, year) ? kRed : kYellow);
+      con.GotoXY(kFirstColumn + kColumnStep * col, kFirstWeekRow + kWeekRowStep * week);
       con.Write(std::string(static_cast<size_t>(2 - DigitCount(d)), ' ') + std::to_string(d));
       if (d == day) con.Write("*");
     }
   }
-  SetTextColor(con.screen, kYellow);
-  SetTextBackground(con.screen, kBlack);
+  con.SetColour(kYellow, kBlack);
 }
 
 CalendarDate Today(Console& con) { return con.clock.Today(); }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/console_routines.h"
-
 void Console::Enter(bool alternateScreen) {
   terminal_.EnterScreen(alternateScreen);
   ResetTextMode(screen);
@@ -19,6 +17,7 @@ void Console::Leave() {
 
 void Console::Write(std::string_view cp437) {
   if (!onScreen_) {
+    // In the colours of SetColour, kept in the screen that is not yet shown.
     terminal_.WriteStream(cp437, screen.attr);
     return;
   }
@@ -31,11 +30,6 @@ void Console::WriteLn(std::string_view cp437) {
   Write(kLineEnd);
 }
 
-void Console::Beep() {
-  ConsoleOut out(*this);
-  ::Beep(out);
-}
-
 void Console::Present() {
   if (!onScreen_) return;
   if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) return;
@@ -45,27 +39,27 @@ void Console::Present() {
   presentedValid_ = true;
 }
 
-bool KeyPressed(Console& con) {
-  con.Present();
-  return con.keys.KeyPressed();
+bool Console::KeyPressed() {
+  Present();
+  return keys_.KeyPressed();
 }
 
-int ReadKey(Console& con) {
-  con.Present();
-  return con.keys.ReadKey();
+int Console::ReadKey() {
+  Present();
+  return keys_.ReadKey();
 }
 
-bool WaitKey(Console& con, int64_t timeoutMicros) {
+bool Console::WaitKey(int64_t timeoutMicros) {
   // The timeout counts from the call: the drawing takes part of it, so that
   // a wait for a moment of the clock still ends at that moment.
-  const int64_t start = con.clock.Micros();
-  con.Present();
-  const int64_t spent = con.clock.Micros() - start;  // a clock set back gives none
+  const int64_t start = clock.Micros();
+  Present();
+  const int64_t spent = clock.Micros() - start;  // a clock set back gives none
   if (timeoutMicros > 0 && spent > 0) timeoutMicros = std::max<int64_t>(0, timeoutMicros - spent);
-  return con.keys.WaitKey(timeoutMicros);
+  return keys_.WaitKey(timeoutMicros);
 }
 
-void Delay(Console& con, unsigned ms) {
-  con.Present();
-  con.clock.Delay(ms);
+void Console::Delay(unsigned ms) {
+  Present();
+  clock.Delay(ms);
 }

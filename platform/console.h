@@ -16,9 +16,9 @@
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 
-class Console {
+class Console : public TextOut {
  public:
-  Console(Terminal& t, Keyboard& k, Clock& c, Speaker& s) : keys(k), clock(c), speaker(s), terminal_(t) {}
+  Console(Terminal& t, Keyboard& k, Clock& c, Speaker& s) : clock(c), speaker(s), terminal_(t), keys_(k) {}
 
   // Takes over the screen in the 80 x 25 colour text mode (cleared, light grey
   // on black): on the terminal's alternate screen, which keeps the user's
@@ -30,41 +30,45 @@ class Console {
 
   // Writes code page 437 text: into the screen once it is taken over, else to
   // the terminal as a stream. A bell on the screen sounds when it is presented.
-  void Write(std::string_view cp437);
+  void Write(std::string_view cp437) override;
   void WriteLn(std::string_view cp437 = {});
-  void Beep();  // the shared warning beep
+
+  // The colours of following text (foreground 0 to 15, background 0 to 7).
+  // Text written before the screen is taken over goes out in them too.
+  void SetColour(int foreground) { SetTextColor(screen, foreground); }
+  void SetColour(int foreground, int background) {
+    SetTextColor(screen, foreground);
+    SetTextBackground(screen, background);
+  }
+  // The screen's window and cursor, as text_screen.h has them.
+  void SetWindow(int left, int top, int right, int bottom) { ::SetWindow(screen, left, top, right, bottom); }
+  void ClearWindow() { ::ClearWindow(screen); }
+  void GotoXY(int x, int y) { ::GotoXY(screen, x, y); }
 
   // Sends what changed on the screen, and the bells written since, to the
   // terminal; nothing when the screen looks as last sent and no bell waits.
   void Present();
 
+  // The keyboard and the clock's waits; each presents the screen first.
+  bool KeyPressed();
+  int ReadKey();
+  bool WaitKey(int64_t timeoutMicros);
+  void Delay(unsigned ms);
+  // Without presenting: see Keyboard.
+  void Listen(int64_t timeoutMicros) { keys_.Listen(timeoutMicros); }
+  void FlushKeys() { keys_.Flush(); }
+
   TextScreen screen;  // what the program draws into while on the screen
-  Keyboard& keys;
   Clock& clock;
   Speaker& speaker;
 
  private:
   Terminal& terminal_;
+  Keyboard& keys_;
   bool onScreen_ = false;  // the screen is taken over: text goes into it
   int pendingBells_ = 0;   // bells written on the screen and not yet sounded
   // The screen as last sent, so that an unchanged one is neither rendered nor
   // sent again; invalid once the terminal was cleared.
   TextScreen presented_;
   bool presentedValid_ = false;
-};
-
-// The keyboard and the clock's waits; each presents the screen first.
-bool KeyPressed(Console& con);
-int ReadKey(Console& con);
-bool WaitKey(Console& con, int64_t timeoutMicros);
-void Delay(Console& con, unsigned ms);
-
-// The console's text channel, for the shared routines that write to a TextOut.
-class ConsoleOut : public TextOut {
- public:
-  explicit ConsoleOut(Console& con) : con_(con) {}
-  void Write(std::string_view cp437) override { con_.Write(cp437); }
-
- private:
-  Console& con_;
 };

@@ -64,61 +64,61 @@ Parse ParseKey(std::string_view s, const Charset& charset) {
   }
 }
 
-void Emit(KeyDecoder& d, int key, bool fromCr, std::vector<int>& keys) {
-  d.afterCr = fromCr;
+}  // namespace
+
+void KeyDecoder::Emit(int key, bool fromCr, std::vector<int>& keys) {
+  afterCr_ = fromCr;
   keys.push_back(key);
 }
 
-void Decode(KeyDecoder& d, std::vector<int>& keys) {
-  while (!d.pending.empty()) {
-    if (d.skipping) {
-      const auto c = static_cast<uint8_t>(d.pending[0]);
-      d.skipping = c >= 0x20 && c <= 0x3F;
+void KeyDecoder::Decode(std::vector<int>& keys) {
+  while (!pending_.empty()) {
+    if (skipping_) {
+      const auto c = static_cast<uint8_t>(pending_[0]);
+      skipping_ = c >= 0x20 && c <= 0x3F;
       if (c >= 0x20 && c <= 0x7E) {
-        d.pending.erase(0, 1);
+        pending_.erase(0, 1);
         continue;
       }
     }
-    if (d.afterCr && d.pending[0] == '\n') {
-      d.afterCr = false;
-      d.pending.erase(0, 1);
+    if (afterCr_ && pending_[0] == '\n') {
+      afterCr_ = false;
+      pending_.erase(0, 1);
       continue;
     }
-    Parse p = ParseKey(d.pending, d.charset);
+    Parse p = ParseKey(pending_, charset_);
     if (p.kind == Parse::Incomplete) {
-      if (d.pending.size() < kLongestSequence) return;
-      p = {Parse::Key, d.pending.size(), kKeySpecial};
-      d.skipping = true;
+      if (pending_.size() < kLongestSequence) return;
+      p = {Parse::Key, pending_.size(), kKeySpecial};
+      skipping_ = true;
     }
-    if (p.kind == Parse::Key) Emit(d, p.key, d.pending[0] == '\r', keys);
-    d.pending.erase(0, p.length);
+    if (p.kind == Parse::Key) Emit(p.key, pending_[0] == '\r', keys);
+    pending_.erase(0, p.length);
   }
 }
 
-}  // namespace
-
-void FeedKeyBytes(KeyDecoder& d, std::string_view bytes, int64_t nowMicros, std::vector<int>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, int64_t nowMicros, std::vector<int>& keys) {
   for (const char b : bytes) {
-    d.pending += b;
-    const size_t before = d.pending.size();
-    Decode(d, keys);
+    pending_ += b;
+    const size_t before = pending_.size();
+    Decode(keys);
     // What is left (if anything) began with this byte or later: it is new.
-    if (d.pending.size() != before || before == 1) d.pendingSince = nowMicros;
+    if (pending_.size() != before || before == 1) pendingSince_ = nowMicros;
   }
 }
 
-void ExpireKeyBytes(KeyDecoder& d, int64_t nowMicros, std::vector<int>& keys) {
-  if (d.pending.empty() || nowMicros - d.pendingSince < kEscTimeoutMicros) return;
+void KeyDecoder::Expire(int64_t nowMicros, std::vector<int>& keys) {
+  if (pending_.empty() || nowMicros - pendingSince_ < kEscTimeoutMicros) return;
   // What waited too long: a lone Esc, or the start of a sequence or character cut short.
-  if (d.pending == "\x1B")
-    Emit(d, kKeyEsc, false, keys);
-  else if (d.pending[0] == kEsc)
-    Emit(d, kKeySpecial, false, keys);
-  d.pending.clear();  // a cut-short UTF-8 character is dropped
+  if (pending_ == "\x1B")
+    Emit(kKeyEsc, false, keys);
+  else if (pending_[0] == kEsc)
+    Emit(kKeySpecial, false, keys);
+  pending_.clear();  // a cut-short UTF-8 character is dropped
 }
 
-int64_t MicrosToKeyExpiry(const KeyDecoder& d, int64_t nowMicros) {
-  if (d.pending.empty()) return -1;
-  const int64_t left = d.pendingSince + kEscTimeoutMicros - nowMicros;
+int64_t KeyDecoder::MicrosToExpiry(int64_t nowMicros) const {
+  if (pending_.empty()) return -1;
+  const int64_t left = pendingSince_ + kEscTimeoutMicros - nowMicros;
   return left > 0 ? left : 0;
 }

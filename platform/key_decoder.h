@@ -14,19 +14,27 @@
 
 inline constexpr int64_t kEscTimeoutMicros = 40'000;
 
-struct KeyDecoder {
-  Charset charset;             // the locale's character set, which the terminal sends
-  std::string pending;         // bytes of a key not yet complete
-  int64_t pendingSince = 0;    // when its first byte came
-  bool afterCr = false;        // the last byte was CR, so a following LF is part of that Enter
-  bool skipping = false;       // inside an overlong sequence, already given as a key: drop its rest
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(const Charset& charset = {}) : charset_(charset) {}
+
+  // Decodes bytes that arrived at nowMicros; appends every completed key to keys.
+  void Feed(std::string_view bytes, int64_t nowMicros, std::vector<int>& keys);
+  // Completes what is pending once it has waited kEscTimeoutMicros (a lone Esc becomes 27).
+  void Expire(int64_t nowMicros, std::vector<int>& keys);
+  // Microseconds until Expire will complete something; -1 when nothing is pending.
+  int64_t MicrosToExpiry(int64_t nowMicros) const;
+  // Drops a key not yet complete, as when the keys typed ahead are flushed.
+  void Reset() { pending_.clear(); }
+  size_t PendingBytes() const { return pending_.size(); }
+
+ private:
+  void Emit(int key, bool fromCr, std::vector<int>& keys);
+  void Decode(std::vector<int>& keys);
+
+  Charset charset_;             // the locale's character set, which the terminal sends
+  std::string pending_;         // bytes of a key not yet complete
+  int64_t pendingSince_ = 0;    // when its first byte came
+  bool afterCr_ = false;        // the last byte was CR, so a following LF is part of that Enter
+  bool skipping_ = false;       // inside an overlong sequence, already given as a key: drop its rest
 };
-
-// Decodes bytes that arrived at nowMicros; appends every completed key to keys.
-void FeedKeyBytes(KeyDecoder& d, std::string_view bytes, int64_t nowMicros, std::vector<int>& keys);
-
-// Completes what is pending once it has waited kEscTimeoutMicros (a lone Esc becomes 27).
-void ExpireKeyBytes(KeyDecoder& d, int64_t nowMicros, std::vector<int>& keys);
-
-// Microseconds until ExpireKeyBytes will complete something; -1 when nothing is pending.
-int64_t MicrosToKeyExpiry(const KeyDecoder& d, int64_t nowMicros);

@@ -33,7 +33,7 @@ std::string ReadLine(Console& con, size_t maxChars) {
   std::string line;
   std::vector<Echo> echoes;  // one per character of line
   for (;;) {
-    const int key = ReadKey(con);
+    const int key = con.ReadKey();
     if (key == kKeyEnter) {
       con.Write("\r\n");
       return line;

@@ -21,7 +21,7 @@ int64_t ClockWaitEnd(Clock& clock, int64_t from, uint16_t ms) {
 // before it; true when a key is waiting.
 bool WaitKeyUntil(Console& con, int64_t end) {
   for (int64_t left; (left = end - con.clock.Micros()) > 0;)
-    if (WaitKey(con, left)) return true;
+    if (con.WaitKey(left)) return true;
   return false;
 }
 
@@ -31,7 +31,7 @@ bool WaitKeyUntil(Console& con, int64_t end) {
 // step it reached.
 void SleepUntil(Console& con, int64_t end) {
   if (WaitKeyUntil(con, end))
-    for (int64_t left; (left = end - con.clock.Micros()) > 0;) con.keys.Listen(left);
+    for (int64_t left; (left = end - con.clock.Micros()) > 0;) con.Listen(left);
   con.clock.Now();
 }
 
@@ -96,9 +96,9 @@ bool Playnote(Console& con, std::string_view note, int16_t octave, uint16_t dura
 
 void Tone(Console& con, uint16_t frequency, uint16_t duration) {
   con.speaker.ToneOn(frequency);
-  Delay(con, duration);
+  con.Delay(duration);
   con.speaker.ToneOff();
-  Delay(con, 20);
+  con.Delay(20);
 }
 
 bool PlayAscending(Console& con) {
@@ -113,7 +113,7 @@ bool PlayAscending(Console& con) {
                                      {"c ", 5, 200}, {"b ", 4, 100}, {"a ", 4, 200}};
   for (const Note& n : kFirst)
     if (!Playnote(con, n.name, n.octave, n.ms)) return false;
-  Delay(con, 200);  // rest
+  con.Delay(200);  // rest
   for (const Note& n : kSecond)
     if (!Playnote(con, n.name, n.octave, n.ms)) return false;
   return true;
@@ -137,7 +137,7 @@ void ShowFinalDisplay(Console& con) {
   con.Enter(false);
   ShowBigTime(con.screen, 0, 0, 0, kColourFinal);
   SetColours(con.screen, 7, 0);
-  GotoXY(con.screen, 1, kTimeRow + 8);
+  con.GotoXY(1, kTimeRow + 8);
   con.Present();
 }
 
@@ -150,7 +150,7 @@ uint32_t QuietPasses(uint32_t counter, uint32_t limit) {
 }
 
 // Esc ends the alarm; any other key is dropped.
-bool EscPressed(Console& con) { return KeyPressed(con) && ReadKey(con) == kKeyEsc; }
+bool EscPressed(Console& con) { return con.KeyPressed() && con.ReadKey() == kKeyEsc; }
 
 }  // namespace
 

@@ -8,11 +8,10 @@ namespace {
 
 constexpr int kLightGreen = 10;
 
-void LightGreen(Console& con) { SetTextColor(con.screen, kLightGreen); }
+void LightGreen(Console& con) { con.SetColour(kLightGreen); }
 
 void WriteBannerAndContact(Console& con) {
-  ConsoleOut out(con);
-  WriteBanner(out, kTimerBanner, std::string(kTitle), std::string(kVersion), std::string(kDate));
+  WriteBanner(con, kTimerBanner, std::string(kTitle), std::string(kVersion), std::string(kDate));
   con.WriteLn(ContactLine());
 }
 
@@ -65,7 +64,7 @@ void ShowEnding(Console& con, const TimerEnding& ending) {
       if (!ending.caret.empty()) con.WriteLn(ending.caret);
       break;
   }
-  con.Beep();
+  Beep(con);
 }
 
 TimerCommand ReadTimerCommandLine(const Args& args) {

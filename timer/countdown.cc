@@ -37,7 +37,7 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
 
   // A pass runs when the clock's second changes or a key comes; between, the
   // program sleeps (the screen is shown first, when it changed).
-  for (bool keyWaiting = KeyPressed(con);; keyWaiting = WaitKey(con, MicrosToNextSecond(con.clock))) {
+  for (bool keyWaiting = con.KeyPressed();; keyWaiting = con.WaitKey(MicrosToNextSecond(con.clock))) {
     const int32_t now = WholeSeconds(con.clock.Now());
     // An earlier time of day than at the pass before: midnight has passed,
     // whether or not the clock was read at 00:00:00 itself.
@@ -63,6 +63,6 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
                    static_cast<uint16_t>(secondsLeft));
     if (left < 0) return SoundAlarm(con, selection);
 
-    if (keyWaiting && ReadKey(con) == kKeyEsc) return std::nullopt;
+    if (keyWaiting && con.ReadKey() == kKeyEsc) return std::nullopt;
   }
 }

@@ -19,10 +19,9 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
                                                 std::string version, std::string date) {
   constexpr size_t kNeeded = sizeof(ScreenImage) + kMemoryMargin;
   if (kNeeded >= probe(kNeeded + 1)) {
-    ConsoleOut out(con);
-    WriteBanner(out, kTimerBanner, std::move(title), std::move(version), std::move(date));
+    WriteBanner(con, kTimerBanner, std::move(title), std::move(version), std::move(date));
     con.WriteLn(ContactLine());
-    con.Beep();
+    Beep(con);
     con.WriteLn();
     con.WriteLn("OUT OF MEMORY");
     return nullptr;
@@ -30,4 +29,4 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
   return std::make_unique<ScreenImage>();
 }
 
-void FlushKeyboard(Console& con) { con.keys.Flush(); }
+void FlushKeyboard(Console& con) { con.FlushKeys(); }

@@ -8,7 +8,7 @@
 
 #include "platform/interruption.h"
 
-TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session) { decoder_.charset = session.CharacterSet(); }
+TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session), decoder_(session.CharacterSet()) {}
 
 void TtyKeyboard::Pump() {
   std::vector<int> keys;
@@ -20,7 +20,7 @@ void TtyKeyboard::Pump() {
     char buffer[256];
     const ssize_t n = read(session_.Fd(), buffer, sizeof buffer);
     if (n > 0) {
-      FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<size_t>(n)), SteadyMicros(), keys);
+      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), SteadyMicros(), keys);
     } else if (n < 0 && errno == EINTR) {
       session_.ActOnSignals();
     } else if (n < 0 && errno == EAGAIN) {
@@ -35,12 +35,12 @@ void TtyKeyboard::Pump() {
 
 void TtyKeyboard::Expire() {
   std::vector<int> keys;
-  ExpireKeyBytes(decoder_, SteadyMicros(), keys);
+  decoder_.Expire(SteadyMicros(), keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
 bool TtyKeyboard::Sleep(int64_t deadline) {
-  const int64_t expiry = MicrosToKeyExpiry(decoder_, SteadyMicros());
+  const int64_t expiry = decoder_.MicrosToExpiry(SteadyMicros());
   if (expiry >= 0) {
     const int64_t at = SteadyMicros() + expiry;
     if (deadline < 0 || at < deadline) deadline = at;
@@ -99,5 +99,5 @@ void TtyKeyboard::Listen(int64_t timeoutMicros) {
 void TtyKeyboard::Flush() {
   Pump();
   keys_.clear();
-  decoder_.pending.clear();
+  decoder_.Reset();
 }

@@ -83,14 +83,14 @@ class TtySession : public Terminal {
   // -1 when there is none; the poll's timeout alone then.
   int timerFd_;
   termios saved_;       // the user's settings, given back on every way out
-  Charset charset_;
-  bool onScreen_ = false;
-  bool alternate_ = false;
-  TerminalSize size_;
-  OutputQueue output_;
+  Charset charset_;     // the locale's character set, in which text leaves
+  bool onScreen_ = false;   // the screen is taken over (between EnterScreen and LeaveScreen)
+  bool alternate_ = false;  // taken over on the alternate screen, which keeps the user's
+  TerminalSize size_;       // rows and columns, as last asked after a resize
+  OutputQueue output_;      // screen bytes the terminal has not taken yet
   bool streamStalled_ = false;  // stream text gave up on a terminal that took none of it
   std::string crashBytes_;      // what the crash handler was last given
-  bool crashArmed_ = false;
-  bool crashScreenUp_ = false;
+  bool crashArmed_ = false;     // the crash handler holds crashBytes_
+  bool crashScreenUp_ = false;  // the screen was up when they were given
   ArrivedSignals deferred_;  // noted during a write, acted on at the next wait
 };

@@ -50,9 +50,9 @@ std::string KeysText(const std::vector<int>& keys) {
 
 // What is pending stays short, and the decoder tells when it will be complete.
 void CheckPending(const KeyDecoder& d, int64_t now) {
-  Require(d.pending.size() < kLongestPending, "a key's pending bytes stay short");
-  const int64_t wait = MicrosToKeyExpiry(d, now);
-  Require(d.pending.empty() ? wait == -1 : wait >= 0 && wait <= kEscTimeoutMicros,
+  Require(d.PendingBytes() < kLongestPending, "a key's pending bytes stay short");
+  const int64_t wait = d.MicrosToExpiry(now);
+  Require(d.PendingBytes() == 0 ? wait == -1 : wait >= 0 && wait <= kEscTimeoutMicros,
           "the wait for a pending key is told right");
 }
 
@@ -60,24 +60,23 @@ void CheckPending(const KeyDecoder& d, int64_t now) {
 // (or each byte as a read of its own), the way a reader does: pending keys are
 // completed before each read, and at the end once their wait is over.
 std::vector<int> Decode(const std::vector<TimedByte>& bytes, const Charset& charset, bool bytewise) {
-  KeyDecoder d;
-  d.charset = charset;
+  KeyDecoder d(charset);
   std::vector<int> keys;
   int64_t now = 0;
   for (size_t i = 0; i < bytes.size();) {
     size_t end = i + 1;
     while (!bytewise && end < bytes.size() && bytes[end].at == bytes[i].at) ++end;
     now = bytes[i].at;
-    ExpireKeyBytes(d, now, keys);
+    d.Expire(now, keys);
     std::string read;
     for (size_t k = i; k < end; ++k) read += bytes[k].byte;
-    FeedKeyBytes(d, read, now, keys);
+    d.Feed(read, now, keys);
     CheckPending(d, now);
     i = end;
   }
-  const int64_t wait = MicrosToKeyExpiry(d, now);
-  if (wait >= 0) ExpireKeyBytes(d, now + wait, keys);
-  Require(d.pending.empty(), "every pending key is complete once its wait is over");
+  const int64_t wait = d.MicrosToExpiry(now);
+  if (wait >= 0) d.Expire(now + wait, keys);
+  Require(d.PendingBytes() == 0, "every pending key is complete once its wait is over");
   for (const int k : keys) Require((k >= 0 && k < 256) || k >= kKeySpecial, "keys are characters or special keys");
   return keys;
 }

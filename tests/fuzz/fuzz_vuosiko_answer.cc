@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console& con = fake.con;
   if (onScreen) {
     con.Enter(false);
-    SetWindow(con.screen, 1, 6, 80, 24);
+    con.SetWindow(1, 6, 80, 24);
   }
   bool yes = false;
   try {

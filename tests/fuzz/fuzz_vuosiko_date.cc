@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console& con = fake.con;
   if (onScreen) {
     con.Enter(false);
-    SetTextColor(con.screen, 14);
-    SetWindow(con.screen, 1, 6, 80, 24);
+    con.SetColour(14);
+    con.SetWindow(1, 6, 80, 24);
   }
   CalendarDate got{};
   try {

@@ -56,9 +56,8 @@ struct FakeVuosiko {
   // yellow on black, the working window below the title.
   void EnterWorkingWindow() {
     con.Enter(false);
-    SetTextColor(con.screen, 14);
-    SetTextBackground(con.screen, 0);
-    SetWindow(con.screen, 1, 6, 80, 24);
+    con.SetColour(14, 0);
+    con.SetWindow(1, 6, 80, 24);
   }
 
   FakeClock clock;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/console_routines.h"
 #include "platform/fakes.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(Console, TextGoesWhereTheScreenIs) {
 TEST(Console, BellsSoundOnceWhenPresented) {
   Rig r;
   r.con.Enter(false);
-  r.con.Beep();
+  Beep(r.con);
   r.con.Write("x\ay");
   EXPECT_EQ(r.terminal.bells, 0);
   r.con.Present();

@@ -28,14 +28,13 @@ struct Case {
 constexpr int S = kKeySpecial, kEsc = kKeyEsc;
 
 std::vector<int> DecodeAll(const Case& c, int64_t expireAt) {
-  KeyDecoder d;
-  d.charset = c.charset;
+  KeyDecoder d(c.charset);
   std::vector<int> keys;
   for (const Chunk& ch : c.chunks) {
-    ExpireKeyBytes(d, ch.at, keys);  // what a reader does before it reads
-    FeedKeyBytes(d, ch.bytes, ch.at, keys);
+    d.Expire(ch.at, keys);  // what a reader does before it reads
+    d.Feed(ch.bytes, ch.at, keys);
   }
-  ExpireKeyBytes(d, expireAt, keys);
+  d.Expire(expireAt, keys);
   return keys;
 }
 
@@ -83,25 +82,25 @@ TEST(KeyDecoder, Keys) {
 TEST(KeyDecoder, EscWaitsForItsTimeout) {
   KeyDecoder d;
   std::vector<int> keys;
-  FeedKeyBytes(d, "a\x1B", 1'000, keys);
+  d.Feed("a\x1B", 1'000, keys);
   EXPECT_EQ(keys, std::vector<int>{'a'});
-  EXPECT_EQ(MicrosToKeyExpiry(d, 1'000), kEscTimeoutMicros);
-  EXPECT_EQ(MicrosToKeyExpiry(d, 11'000), kEscTimeoutMicros - 10'000);
-  ExpireKeyBytes(d, 1'000 + kEscTimeoutMicros - 1, keys);
+  EXPECT_EQ(d.MicrosToExpiry(1'000), kEscTimeoutMicros);
+  EXPECT_EQ(d.MicrosToExpiry(11'000), kEscTimeoutMicros - 10'000);
+  d.Expire(1'000 + kEscTimeoutMicros - 1, keys);
   EXPECT_EQ(keys, std::vector<int>{'a'});
-  ExpireKeyBytes(d, 1'000 + kEscTimeoutMicros, keys);
+  d.Expire(1'000 + kEscTimeoutMicros, keys);
   EXPECT_EQ(keys, (std::vector<int>{'a', kEsc}));
-  EXPECT_EQ(MicrosToKeyExpiry(d, 100'000), -1);
+  EXPECT_EQ(d.MicrosToExpiry(100'000), -1);
 }
 
 // After Esc Esc the second Esc's own wait starts when it came, not with the first.
 TEST(KeyDecoder, TimeoutCountsFromTheUnfinishedKey) {
   KeyDecoder d;
   std::vector<int> keys;
-  FeedKeyBytes(d, "\x1B", 0, keys);
-  FeedKeyBytes(d, "\x1B", 30'000, keys);
+  d.Feed("\x1B", 0, keys);
+  d.Feed("\x1B", 30'000, keys);
   EXPECT_EQ(keys, std::vector<int>{kEsc});
-  EXPECT_EQ(MicrosToKeyExpiry(d, 30'000), kEscTimeoutMicros);
+  EXPECT_EQ(d.MicrosToExpiry(30'000), kEscTimeoutMicros);
 }
 
 }  // namespace

@@ -19,17 +19,16 @@ namespace {
 int Probe(Console& con, const std::vector<std::string>& args) {
   const std::string mode = args.empty() ? "alt" : args[0];
   if (mode == "stream") {
-    SetTextColor(con.screen, 10);
+    con.SetColour(10);
     con.WriteLn("READY stream \x84");
   } else {
     con.Enter(mode == "alt");
-    SetTextColor(con.screen, 14);
-    SetTextBackground(con.screen, 1);
+    con.SetColour(14, 1);
     con.WriteLn("READY " + mode + " \xDB\xCD\x84");
   }
   for (int keys = 1;; ++keys) {
-    const int key = ReadKey(con);
-    GotoXY(con.screen, 1, 2);
+    const int key = con.ReadKey();
+    con.GotoXY(1, 2);
     con.Write("key " + std::to_string(key) + " #" + std::to_string(keys) + "   ");
     switch (key) {
       case 'q': return 0;
@@ -45,11 +44,11 @@ int Probe(Console& con, const std::vector<std::string>& args) {
       case 't': con.speaker.ToneOn(440); break;
       case 'o': con.speaker.ToneOff(); break;
       case 'w':
-        Delay(con, 300);
+        con.Delay(300);
         con.Write("waited");
         break;
       case 'l':
-        con.keys.Listen(1'000'000);
+        con.Listen(1'000'000);
         con.Write("listened");
         break;
     }
