@@ -7,6 +7,13 @@
 
 #include <string_view>
 
+// A day of the calendar, as the clock gives today's.
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
 namespace cal {
 
 // Days before each month of a common year, three digits a month.

@@ -4,17 +4,13 @@
 
 #include <cstdint>
 
+#include "common/calendar.h"
+
 struct TimeOfDay {
   int hour = 0;        // 0 to 23
   int minute = 0;      // 0 to 59
   int second = 0;      // 0 to 59
   int hundredths = 0;  // 0 to 99
-};
-
-struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
 };
 
 class Clock {

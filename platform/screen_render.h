@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/terminal_text.h"
 #include "platform/text_screen.h"
 
 struct TerminalSize {
@@ -31,22 +32,10 @@ bool TooSmallForScreen(TerminalSize size);
 // whole on a terminal in any state, the terminal's own colours.
 std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, TerminalSize size);
 
-// Code page 437 text written as a stream at the terminal's cursor in the
-// foreground of attr, the colours reset after it. CR, LF, BEL, BS and TAB act
-// as usual; the other control codes show as pictures (or '?', see the .cc).
-std::string RenderStreamText(std::string_view cp437, uint8_t attr, const Charset& charset);
-
 // The terminal's alternate screen: the user's screen and cursor are kept aside
 // on entry and come back on leaving.
 inline constexpr std::string_view kEnterAlternateScreen = "\x1B[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1B[?1049l";
 
-// The character a UTF-8 terminal shows for a cell's code: code page 437, with
-// the PC's pictures for the control codes.
-char32_t CellGlyph(uint8_t ch);
-
 // The SGR parameters of an attribute's colours, such as "33;40" (no escape).
 std::string ColourParameters(uint8_t attr);
-
-// A foreground's SGR parameter: the palette 0 to 15 in the terminal's order.
-int ForegroundSgr(int foreground);

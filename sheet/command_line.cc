@@ -2,7 +2,7 @@
 
 #include "common/console_routines.h"
 #include "common/number.h"
-#include "platform/clock.h"
+#include "common/calendar.h"
 
 namespace {
 
@@ -51,6 +51,9 @@ void WriteEnding(TextOut& console, const SheetEnding& e) {
   }
 }
 
+namespace {
+
+// helpWanted, eightBit, finnish, dayWidth and blankLines from the parameters that begin with "/".
 SheetEnding ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s) {
   s.helpWanted = false;
   s.eightBit = true;
@@ -94,6 +97,7 @@ SheetEnding ParseSheetSwitches(const std::vector<std::string>& params, SheetSett
   return {};
 }
 
+// monthText and yearText: the first two parameters that do not begin with "/".
 void SplitParameters(const std::vector<std::string>& params, SheetSettings& s) {
   s.monthText.clear();
   s.yearText.clear();
@@ -106,14 +110,7 @@ void SplitParameters(const std::vector<std::string>& params, SheetSettings& s) {
   }
 }
 
-SheetInteger ParseInteger(std::string_view text) {
-  const NumberResult r = ConvertNumber(text);
-  if (!r.ok) return {0, {Kind::BadNumber, std::string(text), {}, r.errorPos}};
-  if (r.value < -32768 || r.value > 32767)
-    return {0, {Kind::BadValue, std::string(text), "INTEGER OUT OF RANGE [-32768..32767]"}};
-  return {r.value, {}};
-}
-
+// month and year from monthText and yearText; today fills in what is missing.
 SheetEnding ParseMonthYear(SheetSettings& s, const CalendarDate& today) {
   const std::string m = LowerCaseStr(s.monthText);
   const size_t found = m.empty() ? std::string_view::npos : kMonthAbbreviations.find(m);
@@ -123,7 +120,7 @@ SheetEnding ParseMonthYear(SheetSettings& s, const CalendarDate& today) {
     s.month = today.month;
   } else {
     const SheetInteger month = ParseInteger(m);
-    if (month.ending.Ends()) return month.ending;
+    if (month.Ends()) return month.ending;
     s.month = month.value;
     if (s.month < 1 || s.month > 12) return {Kind::BadValue, m, "MONTH OUT OF RANGE [1..12]"};
   }
@@ -132,11 +129,32 @@ SheetEnding ParseMonthYear(SheetSettings& s, const CalendarDate& today) {
     s.year = today.year;
   } else {
     const SheetInteger year = ParseInteger(s.yearText);
-    if (year.ending.Ends()) return year.ending;
+    if (year.Ends()) return year.ending;
     s.year = year.value;
     if (s.year < 1800 || s.year > 3999) return {Kind::BadValue, s.yearText, "YEAR OUT OF RANGE [1800..3999]"};
   }
   return {};
+}
+
+}  // namespace
+
+SheetCommand ReadSheetCommandLine(const std::vector<std::string>& params, const CalendarDate& today) {
+  SheetCommand command;
+  SheetSettings& s = command.value;
+  command.ending = ParseSheetSwitches(params, s);
+  if (command.Ends()) return command;
+  SplitParameters(params, s);
+  if (s.monthText == "?" || s.yearText == "?") s.helpWanted = true;
+  if (!s.helpWanted) command.ending = ParseMonthYear(s, today);
+  return command;
+}
+
+SheetInteger ParseInteger(std::string_view text) {
+  const NumberResult r = ConvertNumber(text);
+  if (!r.ok) return {0, {Kind::BadNumber, std::string(text), {}, r.errorPos}};
+  if (r.value < -32768 || r.value > 32767)
+    return {0, {Kind::BadValue, std::string(text), "INTEGER OUT OF RANGE [-32768..32767]"}};
+  return {r.value, {}};
 }
 
 void WriteUsage(TextOut& console) {

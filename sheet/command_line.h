@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/text_out.h"
+#include "common/value_or_ending.h"
 #include "sheet/sheet_settings.h"
-
-struct CalendarDate;
 
 // Why the command line ends the program, with what its report needs.
 struct SheetEnding {
@@ -26,29 +26,25 @@ struct SheetEnding {
   std::string text;
   std::string message;
   int caret = 0;  // 1-based column
-  bool Ends() const { return kind != Kind::None; }
+  // The month and year are read once the banner is out: their reports follow it.
+  bool FollowsBanner() const { return kind == Kind::BadNumber || kind == Kind::BadValue; }
 };
 
 // Writes the ending's report, with its beep.
 void WriteEnding(TextOut& console, const SheetEnding& ending);
 
-// Sets helpWanted, eightBit, finnish, dayWidth and blankLines from the
-// parameters that begin with "/"; the width is checked before the blank lines.
-[[nodiscard]] SheetEnding ParseSheetSwitches(const std::vector<std::string>& params, SheetSettings& s);
+using SheetCommand = ValueOrEnding<SheetSettings, SheetEnding>;
 
-// monthText and yearText: the first two parameters that do not begin with "/".
-void SplitParameters(const std::vector<std::string>& params, SheetSettings& s);
+// Reads the switches (the width is checked before the blank lines), then the
+// month and year texts, the first two parameters that do not begin with "/";
+// a "?" among them asks for help. Unless help is wanted, the month and year
+// follow from the texts, today filling in what is missing.
+SheetCommand ReadSheetCommandLine(const std::vector<std::string>& params, const CalendarDate& today);
 
-struct SheetInteger {
-  int value = 0;
-  SheetEnding ending;
-};
+using SheetInteger = ValueOrEnding<int, SheetEnding>;
 
 // The whole text as a 16-bit signed number.
 SheetInteger ParseInteger(std::string_view text);
-
-// month and year from monthText and yearText; today fills in what is missing.
-[[nodiscard]] SheetEnding ParseMonthYear(SheetSettings& s, const CalendarDate& today);
 
 void WriteUsage(TextOut& console);
 

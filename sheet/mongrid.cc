@@ -25,20 +25,17 @@ void RunSheet(const std::vector<std::string>& commandLine, const SheetHost& host
     WriteLine(console, VersionLine(kSheetTitle, kSheetVersion));
     return;
   }
-  const std::vector<std::string> params = WithHelpSwitch(commandLine, "/?");
-  SheetSettings s;
-  if (const SheetEnding e = ParseSheetSwitches(params, s); e.Ends()) return WriteEnding(console, e);
-  SplitParameters(params, s);
-  if (s.monthText == "?" || s.yearText == "?") s.helpWanted = true;
+  const SheetCommand command = ReadSheetCommandLine(WithHelpSwitch(commandLine, "/?"), host.today);
+  if (command.Ends() && !command.ending.FollowsBanner()) return WriteEnding(console, command.ending);
+  WriteSheetBanner(console);
+  if (command.Ends()) return WriteEnding(console, command.ending);
+  const SheetSettings& s = command.value;
   if (s.helpWanted) {
-    WriteSheetBanner(console);
     WriteLine(console, ContactLine());
     WriteLine(console);
     WriteHelp(console);
     return;
   }
-  WriteSheetBanner(console);
-  if (const SheetEnding e = ParseMonthYear(s, host.today); e.Ends()) return WriteEnding(console, e);
   WriteTitle(out, s);
   WriteGrid(out, s);
   out.Flush();

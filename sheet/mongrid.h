@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "platform/clock.h"
+#include "common/calendar.h"
 #include "sheet/sheet_channel.h"
 
 // What the device query of standard output found.

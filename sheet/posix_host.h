@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/clock.h"
+#include "common/calendar.h"
 #include "sheet/mongrid.h"
 
 // Writes every byte to a file descriptor: retries after signals and waits

@@ -1,7 +1,7 @@
 #include "sheet/sheet_channel.h"
 
 #include "common/cp437.h"
-#include "platform/screen_render.h"
+#include "common/terminal_text.h"
 #include "sheet/run_time_error.h"
 
 SheetChannel::SheetChannel(ByteOutput& device, Mode mode, const Charset& charset, size_t capacity)

@@ -87,7 +87,7 @@ TimerCommand ReadTimerCommandLine(const Args& args) {
       // Checked as read, so that no number beyond 16 bits wraps into the range.
       if (number.value < 1 || number.value > kAlarmCount)
         return Ending(Kind::BadSwitch, "Selection /m" + std::to_string(number.value) + " out of range");
-      command.selection = static_cast<int16_t>(number.value);
+      command.value.selection = static_cast<int16_t>(number.value);
     }
   }
   if (helpWanted || args.size() < 2) return Ending(Kind::Help);
@@ -108,7 +108,7 @@ TimerCommand ReadTimerCommandLine(const Args& args) {
       return Ending(Kind::BadParameter, "Parameter " + texts[i] + " out of range [0..60]");
     values[i] = number.value;
   }
-  command.minutes = static_cast<uint16_t>(values[0]);
-  command.seconds = static_cast<uint16_t>(values[1]);
+  command.value.minutes = static_cast<uint16_t>(values[0]);
+  command.value.seconds = static_cast<uint16_t>(values[1]);
   return command;
 }

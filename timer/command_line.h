@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/value_or_ending.h"
 #include "platform/console.h"
 
 using Args = std::vector<std::string>;
@@ -30,12 +31,14 @@ struct TimerEnding {
   std::string caret;  // the line that points at what a number cannot take, or empty
 };
 
-struct TimerCommand {
+// The count-down the command line asks for.
+struct TimerSettings {
   int16_t selection = 1;  // the alarm, 1 to kAlarmCount
   uint16_t minutes = 0;   // 0 to 60
   uint16_t seconds = 0;   // 0 to 60
-  TimerEnding ending;
 };
+
+using TimerCommand = ValueOrEnding<TimerSettings, TimerEnding>;
 
 // The /m switches are read first (/? shows the help once every switch was
 // read; a bad switch ends at once), then the first two arguments that are not

@@ -15,7 +15,7 @@ struct ToneOffGuard {
 
 int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockProbe probe) {
   const TimerCommand command = ReadTimerCommandLine(args);
-  if (command.ending.kind != TimerEnding::Kind::None) {
+  if (command.Ends()) {
     ShowEnding(con, command.ending);
     return 0;
   }
@@ -26,6 +26,7 @@ int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockP
   con.Enter(/*alternateScreen=*/true);
   // Esc during the count-down gives the user's screen back; the alarm's end
   // leaves its final display.
-  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection))) con.Leave();
+  const TimerSettings& s = command.value;
+  if (!RunTimer(con, 0, s.minutes, s.seconds, static_cast<uint8_t>(s.selection))) con.Leave();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "common/calendar.h"
 #include "sheet_fakes.h"
 #include "tests/support/texts.h"
 
@@ -152,8 +152,9 @@ TEST(SheetCommandLine, SwitchesThatTakeEffect) {
     std::string label;
     for (const std::string& p : c.params) label += "[" + p + "]";
     SCOPED_TRACE(label);
-    SheetSettings s;
-    EXPECT_FALSE(ParseSheetSwitches(c.params, s).Ends());
+    const SheetCommand command = ReadSheetCommandLine(c.params, CalendarDate{2026, 12, 17});
+    EXPECT_FALSE(command.Ends());
+    const SheetSettings& s = command.value;
     EXPECT_EQ(s.dayWidth, c.width);
     EXPECT_EQ(s.blankLines, c.blank);
     EXPECT_EQ(s.eightBit, c.eightBit);
@@ -162,15 +163,14 @@ TEST(SheetCommandLine, SwitchesThatTakeEffect) {
   }
 }
 
-TEST(SheetCommandLine, SplitParametersTakesTheFirstTwoPositionals) {
-  SheetSettings s;
-  s.monthText = "stale";
-  SplitParameters({"/7", "Jul", "/w9", "1994", "third"}, s);
+TEST(SheetCommandLine, MonthAndYearAreTheFirstTwoPositionals) {
+  const CalendarDate today{2026, 12, 17};
+  const SheetSettings s = ReadSheetCommandLine({"/7", "Jul", "/w9", "1994", "third"}, today).value;
   EXPECT_EQ(s.monthText, "Jul");
   EXPECT_EQ(s.yearText, "1994");
-  SplitParameters({"/7"}, s);
-  EXPECT_EQ(s.monthText, "");
-  EXPECT_EQ(s.yearText, "");
+  const SheetSettings none = ReadSheetCommandLine({"/7"}, today).value;
+  EXPECT_EQ(none.monthText, "");
+  EXPECT_EQ(none.yearText, "");
 }
 
 // Month names are found by their first place in "janfeb...dec", which has to
@@ -190,10 +190,9 @@ TEST(SheetCommandLine, MonthAndYear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.month + "][" + c.year + "]");
-    SheetSettings s;
-    s.monthText = c.month;
-    s.yearText = c.year;
-    EXPECT_FALSE(ParseMonthYear(s, CalendarDate{2026, 12, 17}).Ends());
+    const SheetCommand command = ReadSheetCommandLine({c.month, c.year}, CalendarDate{2026, 12, 17});
+    EXPECT_FALSE(command.Ends());
+    const SheetSettings& s = command.value;
     EXPECT_EQ(s.month, c.wantMonth);
     EXPECT_EQ(s.year, c.wantYear);
   }
@@ -202,9 +201,9 @@ TEST(SheetCommandLine, MonthAndYear) {
 TEST(SheetCommandLine, ParseIntegerEndsTheProgramOnBadText) {
   EXPECT_EQ(ParseInteger("-32768").value, -32768);
   EXPECT_EQ(ParseInteger("32767").value, 32767);
-  EXPECT_FALSE(ParseInteger("32767").ending.Ends());
+  EXPECT_FALSE(ParseInteger("32767").Ends());
   const SheetInteger tooLarge = ParseInteger("32768");
-  ASSERT_TRUE(tooLarge.ending.Ends());
+  ASSERT_TRUE(tooLarge.Ends());
   SheetRun run;
   RecordingOutput console("console", run.log);
   SheetChannel channel(console, SheetChannel::Mode::LineByLine, Cp437Itself());
