@@ -16,3 +16,6 @@ inline void WriteLine(TextOut& out, std::string_view text = {}) {
   out.Write(text);
   out.Write(kLineEnd);
 }
+
+// The warning beep: the bell character, no line end.
+inline void Beep(TextOut& out) { out.Write("\a"); }

@@ -4,7 +4,6 @@
 
 #include "common/author.h"
 #include "common/calendar.h"
-#include "common/console_routines.h"
 #include "common/short_string.h"
 #include "perpetual/clock_line.h"
 #include "perpetual/month_display.h"

@@ -1,5 +1,5 @@
 // vuosiko: the Finnish perpetual calendar on the controlling terminal.
-#include "common/long_options.h"
+#include "common/switches.h"
 #include "perpetual/dialogue.h"
 #include "platform/linux/run_on_terminal.h"
 

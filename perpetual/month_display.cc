@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/console_routines.h"
+#include "common/switches.h"
 #include "common/month_model.h"
 #include "common/month_names.h"
 #include "perpetual/number_text.h"

@@ -1,8 +1,7 @@
 #include "sheet/command_line.h"
 
-#include "common/console_routines.h"
 #include "common/number.h"
-#include "common/calendar.h"
+#include "common/switches.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/console_routines.h"
-#include "common/long_options.h"
+#include "common/banner.h"
+#include "common/switches.h"
 #include "sheet/command_line.h"
 #include "sheet/run_time_error.h"
 #include "sheet/sheet_drawing.h"

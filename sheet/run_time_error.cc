@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/author.h"
-#include "common/console_routines.h"
+#include "common/banner.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "timer/command_line.h"
 
-#include "common/console_routines.h"
+#include "common/banner.h"
 #include "common/number.h"
+#include "common/switches.h"
 #include "timer/alarm.h"
 
 namespace {

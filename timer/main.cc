@@ -1,5 +1,6 @@
 // zerotik: a full-screen count-down timer with an alarm at zero.
-#include "common/long_options.h"
+#include "common/banner.h"
+#include "common/switches.h"
 #include "platform/linux/run_on_terminal.h"
 #include "platform/linux/sound/sound_speaker.h"
 #include "timer/command_line.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/console_routines.h"
+#include "common/banner.h"
 
 size_t LargestFreeBlock(size_t enough) {
   for (size_t size = enough; size > 0; size /= 2) {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console_routines.h"
+#include "common/banner.h"
 #include "common/cp437.h"
-#include "common/long_options.h"
+#include "common/switches.h"
 #include "common/number.h"
 #include "fuzz_support.h"
 #include "platform/linux/locale_charset.h"
@@ -51,8 +51,6 @@ std::string Help() {
   return test_texts::kSheetBanner + test_texts::kContactLine + "\r\n\r\n" + out.text;
 }
 
-bool IsSwitchText(const std::string& p) { return !p.empty() && p[0] == '/'; }
-
 // The console's text as the terminal gets it, taken piece by piece: each
 // piece is code page 437 text that must come next.
 class ConsoleReader {
@@ -86,7 +84,7 @@ class ConsoleReader {
 // letters), the usage and the bell. No banner comes before it.
 bool IsSwitchMessage(std::string_view console, const Charset& charset, const std::vector<std::string>& params) {
   for (const std::string& p : params) {
-    if (!IsSwitchText(p)) continue;
+    if (!IsSwitch(p)) continue;
     ConsoleReader r(console, charset);
     if (!r.Take("\r\nInvalid switch " + p + "\r\n")) continue;
     const int caret = r.TakeCaret();
@@ -332,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> params = WithHelpSwitch(given, "/?");
   std::vector<std::string> positional;
   for (const std::string& p : params)
-    if (!IsSwitchText(p)) positional.push_back(p);
+    if (!IsSwitch(p)) positional.push_back(p);
   if (out.text.empty()) {
     // No sheet: exactly one message of the set, or the help.
     ConsoleReader helpText(console.text, charset);

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console_routines.h"
+#include "common/banner.h"
+#include "common/switches.h"
 #include "common/number.h"
 #include "fuzz_support.h"
 #include "platform/linux/locale_charset.h"
@@ -52,8 +53,6 @@ std::string TimeMessage(const std::string& line) {
   return test_texts::kTimerBanner + test_texts::kContactLine + "\r\n\r\n" + line + "\r\n\a";
 }
 
-bool IsSwitchText(const std::string& a) { return !a.empty() && a[0] == '/'; }
-
 // A refused command line's text is one of the fixed set, about a parameter
 // that was given: a switch that is not known or cannot be read; an alarm
 // number out of its range; a time that cannot be read, with the caret within
@@ -61,7 +60,7 @@ bool IsSwitchText(const std::string& a) { return !a.empty() && a[0] == '/'; }
 bool IsRefusal(const std::string& text, const std::vector<std::string>& args) {
   if (text == Help()) return true;
   for (const std::string& a : args) {
-    if (IsSwitchText(a)) {
+    if (IsSwitch(a)) {
       if (text == SwitchMessage("Invalid switch " + a)) return true;
       const NumberResult n = ConvertNumber(LowerCaseStr(a).substr(std::min<size_t>(2, a.size())));
       if (LowerCaseStr(a).starts_with("/m") && n.ok && (n.value < 1 || n.value > kAlarmCount) &&
@@ -167,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A count-down: two parameters at least, none asking for help, the times those given.
   std::vector<std::string> positional;
   for (const std::string& a : args)
-    if (!IsSwitchText(a)) positional.push_back(a);
+    if (!IsSwitch(a)) positional.push_back(a);
   Require(args.size() >= 2, "fewer than two parameters give the help");
   for (const std::string& a : args)
     Require(a != "?" && !LowerCaseStr(a).starts_with("/?"), "a help request gives the help", a);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/author.h"
-#include "common/console_routines.h"
+#include "common/banner.h"
 #include "perpetual/clock_line.h"
 #include "platform/interruption.h"
 #include "tests/perpetual/vuosiko_fixture.h"

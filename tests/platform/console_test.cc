@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console_routines.h"
 #include "platform/fakes.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console_routines.h"
 #include "tests/timer/timer_rig.h"
 #include "timer/zerotik.h"
 #include "tests/support/texts.h"

@@ -1,5 +1,5 @@
-// Small console routines shared by the programs: the warning beep, the banner,
-// the contact line and lower-casing for switch matching.
+// The banner the programs open their texts with, and its pieces: the
+// author's name, the contact line and the version line.
 #pragma once
 
 #include <string>
@@ -7,9 +7,6 @@
 
 #include "common/author.h"
 #include "common/text_out.h"
-
-// Writes the bell character; no line end.
-void Beep(TextOut& out);
 
 struct BannerStyle {
   bool leadingEmptyLine;         // the sheet printer opens its banner with an empty line
@@ -26,11 +23,8 @@ void WriteBanner(TextOut& out, const BannerStyle& style, std::string title, std:
 // "Internet email address: ...  World Wide Web: ..."; callers add the line end.
 std::string ContactLine();
 
-// A command-line parameter that begins with "/".
-bool IsSwitch(std::string_view param);
-
 // At most 10 characters.
 std::string AuthorName();
 
-// "A".."Z" become "a".."z"; every other byte, letters with diacritics included, stays.
-std::string LowerCaseStr(std::string_view s);
+// The name and version as the banner shows them, "ZEROTimeR (Ver. 1.0)".
+std::string VersionLine(std::string_view title, std::string_view version);

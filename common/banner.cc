@@ -1,8 +1,6 @@
-#include "common/console_routines.h"
+#include "common/banner.h"
 
 #include "common/author.h"
-
-void Beep(TextOut& out) { out.Write("\a"); }
 
 void WriteBanner(TextOut& out, const BannerStyle& style, std::string title, std::string version,
                  std::string date) {
@@ -28,11 +26,6 @@ std::string AuthorName() {
   return name;
 }
 
-std::string LowerCaseStr(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
+std::string VersionLine(std::string_view title, std::string_view version) {
+  return std::string(title) + " (Ver. " + std::string(version) + ")";
 }
-
-bool IsSwitch(std::string_view param) { return !param.empty() && param[0] == '/'; }

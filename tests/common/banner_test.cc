@@ -1,22 +1,24 @@
-#include "common/console_routines.h"
+#include "common/banner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/switches.h"
 #include "tests/support/texts.h"
 
 namespace {
 
 using test_texts::StringOut;
 
-TEST(ConsoleRoutines, LowerCaseStrChangesOnlyAsciiCapitals) {
+TEST(Switches, LowerCaseStrChangesOnlyAsciiCapitals) {
   EXPECT_EQ(LowerCaseStr("/B12"), "/b12");
   EXPECT_EQ(LowerCaseStr("/W"), "/w");
   EXPECT_EQ(LowerCaseStr("\x8E\x90"), "\x8E\x90");  // Ä and É stay
   EXPECT_EQ(LowerCaseStr(""), "");
 }
 
-TEST(ConsoleRoutines, BannerLines) {
+TEST(Banner, BannerLines) {
   StringOut sheet;
   WriteBanner(sheet, kSheetBanner, "MONthly GRIDs", "1.0a", "7-Jul-94");
   EXPECT_EQ(sheet.text, test_texts::kSheetBanner);
@@ -25,7 +27,7 @@ TEST(ConsoleRoutines, BannerLines) {
   EXPECT_EQ(timer.text, test_texts::kTimerBanner);
 }
 
-TEST(ConsoleRoutines, IdentityPieces) {
+TEST(Banner, IdentityPieces) {
   EXPECT_EQ(AuthorName().size(), 10u);
   EXPECT_EQ(sizeof author::kRightsNotice, 23u);
   EXPECT_EQ(sizeof author::kShortRightsNotice, 19u);
