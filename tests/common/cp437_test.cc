@@ -95,6 +95,19 @@ TEST(Cp437, RunsOfPlainCodesAroundLineCharacters) {
   EXPECT_EQ("kept" + ForTerminal(acrossChunk, kUtf8), byEachCode(acrossChunk));
 }
 
+// Every length of UTF-8 form, at the edges of each, reads back whole.
+TEST(Cp437, Utf8FormsReadBack) {
+  for (const char32_t ch : {U'\u0000', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\u2588', U'\uFFFF',
+                            U'\U00010000', U'\U0010FFFF'}) {
+    std::string bytes = "x";
+    AppendUtf8(bytes, ch);
+    const Utf8Char u = ReadUtf8(std::string_view(bytes).substr(1));
+    EXPECT_EQ(u.kind, Utf8Char::Whole) << static_cast<uint32_t>(ch);
+    EXPECT_EQ(u.length, bytes.size() - 1) << static_cast<uint32_t>(ch);
+    EXPECT_EQ(u.ch, ch) << static_cast<uint32_t>(ch);
+  }
+}
+
 TEST(Cp437, RoundTripsEveryHighCode) {
   for (int c = 128; c < 256; ++c) EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(c))), c);
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // the euro sign has no code
