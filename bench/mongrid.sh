@@ -4,7 +4,8 @@
 # and the number of write calls for the largest sheet, each against its goal
 # in C.UTF-8: at most 2.0 x the instructions of /bin/true (a dynamically
 # linked C program that only reads the locale needs 1.46 x) and at most 0.5 x
-# those of cal 7 1994, no more peak memory than cal, at most 16 write calls.
+# those of cal 7 1994, no more peak memory than cal, at most 16 write calls;
+# the largest sheet (/w50 /b255) at most 4 instructions per byte it prints.
 # Wall time is reported beside them, with no goal.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,6 +53,10 @@ done
 goal "mongrid 7 1994 instructions / true" "$(ratio "${instructions[$small]}" "${instructions[/bin/true]}")" "<=" 2.0
 [ -n "$cal" ] && goal "mongrid 7 1994 instructions / cal 7 1994" \
   "$(ratio "${instructions[$small]}" "${instructions[$cal 7 1994]}" 3)" "<=" 0.5
+# shellcheck disable=SC2086
+large_bytes="$($large </dev/null 2>/dev/null | wc -c)"
+no_goal "largest sheet's output" "$large_bytes" " bytes"
+goal "largest sheet, instructions per output byte" "$(ratio "${instructions[$large]}" "$large_bytes")" "<=" 4
 
 echo
 echo "-- peak memory (maximum resident set, KiB)"

@@ -1,6 +1,7 @@
 #include "common/cp437.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -66,19 +67,26 @@ int UnicodeToCp437(char32_t ch) {
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
+    return;
   }
+  // Gathered first and appended once: the screens are full of block characters.
+  char bytes[4];
+  size_t length;
+  if (ch < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (ch >> 6));
+    length = 2;
+  } else if (ch < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (ch >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    length = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (ch >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    length = 4;
+  }
+  bytes[length - 1] = static_cast<char>(0x80 | (ch & 0x3F));
+  out.append(bytes, length);
 }
 
 Utf8Char ReadUtf8(std::string_view bytes) {
@@ -127,21 +135,40 @@ void AppendForTerminal(std::string& out, std::string_view cp437, const Charset& 
     return;
   }
   // The programs send whole sheets through here, so this loop is their inner
-  // loop: each code's form is copied whole, four bytes, into a chunk on the
-  // stack, and the output moves on by the form's length; the chunk is
-  // appended a chunk at a time.
+  // loop. Their text is mostly runs of blanks and letters between line
+  // characters: eight codes are taken at a time, and those before the first
+  // code above 127 go out as they are. That code's ready form is copied
+  // whole, four bytes, and the output moves on by the form's length. All of
+  // it goes into a chunk on the stack, appended a chunk at a time.
   constexpr size_t kChunkInput = 1024;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
   char chunk[3 * kChunkInput + 1];
   const char* in = cp437.data();
   const char* const end = in + cp437.size();
   while (in < end) {
     const char* const stop = end - in > static_cast<ptrdiff_t>(kChunkInput) ? in + kChunkInput : end;
     char* p = chunk;
-    for (; in < stop; ++in) {
-      const Utf8Form& form = kUtf8Forms[static_cast<uint8_t>(*in)];
+    const auto put = [&p](char code) {
+      const Utf8Form& form = kUtf8Forms[static_cast<uint8_t>(code)];
       std::memcpy(p, &form, sizeof form);
       p += form.length;
+    };
+    while (stop - in >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, in, sizeof eight);
+      std::memcpy(p, &eight, sizeof eight);
+      const uint64_t high = eight & kHighBits;
+      if (high == 0) {
+        p += sizeof eight;
+        in += sizeof eight;
+        continue;
+      }
+      const int plain = std::countr_zero(high) / 8;  // the bytes are in memory order: little-endian
+      p += plain;
+      in += plain;
+      put(*in++);
     }
+    for (; in < stop; ++in) put(*in);
     out.append(chunk, static_cast<size_t>(p - chunk));
   }
 }

@@ -1,6 +1,7 @@
 #include "perpetual/clock_line.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "common/calendar.h"
 #include "perpetual/month_display.h"
@@ -11,6 +12,15 @@ namespace vuosiko {
 namespace {
 
 constexpr double kSecondsPerDay = 24 * 60 * 60;
+
+// Rounded half away from zero, as std::round does, without loading the maths
+// library for it: x - trunc(x) is exact.
+double RoundHalfAway(double x) {
+  const double whole = std::trunc(x);
+  if (x - whole >= 0.5) return whole + 1;
+  if (whole - x >= 0.5) return whole - 1;
+  return whole;
+}
 
 }  // namespace
 
@@ -25,7 +35,10 @@ std::string ElapsedText(double start, double end) {
   // Both readings are whole hundredths, but their difference in binary
   // fractions may fall just below a whole second; rounding the whole count of
   // hundredths (rather than the fraction alone) never shows a hundredth of 100.
-  const double hundredthsTotal = std::fmod(std::round(e * 100), kSecondsPerDay * 100);
+  // Readings of the steady clock stay far below 2^53 hundredths, so the
+  // whole count is exact in an integer, where % is the remainder fmod gives.
+  const auto dayHundredths = static_cast<int64_t>(kSecondsPerDay * 100);
+  const double hundredthsTotal = static_cast<double>(static_cast<int64_t>(RoundHalfAway(e * 100)) % dayHundredths);
   const double hundredths = cal::TruncMod(hundredthsTotal, 100);
   const double seconds = cal::TruncDiv(hundredthsTotal, 100);
   const double hours = cal::TruncDiv(seconds, 3600);

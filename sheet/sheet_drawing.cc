@@ -1,5 +1,6 @@
 #include "sheet/sheet_drawing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/month_model.h"
@@ -31,6 +32,17 @@ void WriteBlanks(TextOut& out, int count) {
 }
 
 void WriteChar(TextOut& out, char c) { out.Write(std::string_view(&c, 1)); }
+
+// One piece, as the rules are: the largest sheet is mostly blank rows, and
+// each is then a single write and a single run for the conversion.
+std::string BlankRow(const SheetSettings& s) {
+  std::string cell(1, Lines(s).bar);
+  cell.append(static_cast<size_t>(std::max(s.dayWidth - 1, 0)), ' ');
+  std::string row(kLineEnd);
+  for (int col = 0; col < 7; ++col) row += cell;
+  row += Lines(s).bar;
+  return row;
+}
 
 }  // namespace
 
@@ -73,11 +85,7 @@ void WriteRule(TextOut& out, const SheetSettings& s, char kind) {
   out.Write(line);
 }
 
-void WriteBlankRow(TextOut& out, const SheetSettings& s) {
-  out.Write(kLineEnd);
-  for (int col = 0; col < 7; ++col) WriteEmptyCell(out, s);
-  WriteChar(out, Lines(s).bar);
-}
+void WriteBlankRow(TextOut& out, const SheetSettings& s) { out.Write(BlankRow(s)); }
 
 void WriteEmptyCell(TextOut& out, const SheetSettings& s) {
   WriteChar(out, Lines(s).bar);
@@ -92,6 +100,7 @@ void WriteCell(TextOut& out, const SheetSettings& s, std::string_view text) {
 void WriteGrid(TextOut& out, const SheetSettings& s) {
   const MonthModel m = MonthModelOf(s.month, s.year);
   const char bar = Lines(s).bar;
+  const std::string blankRow = BlankRow(s);
   WriteRule(out, s, s.eightBit ? kRuleTop : kRuleSevenBit);
   for (int week = 0; week < m.weeks; ++week) {
     for (int col = 0; col < 7; ++col) {
@@ -105,7 +114,7 @@ void WriteGrid(TextOut& out, const SheetSettings& s) {
       WriteCell(out, s, text);
     }
     WriteChar(out, bar);
-    for (int i = 0; i < s.blankLines; ++i) WriteBlankRow(out, s);
+    for (int i = 0; i < s.blankLines; ++i) out.Write(blankRow);
     const bool last = week == m.weeks - 1;
     WriteRule(out, s, !s.eightBit ? kRuleSevenBit : last ? kRuleBottom : kRuleBetween);
   }

@@ -1,6 +1,8 @@
 #include "timer/alarm.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "timer/big_display.h"
@@ -67,8 +69,26 @@ constexpr std::string_view kNoteTable = "c c#d d#e f f#g g#a a#b ";
 // The b of octave 1, from which the semitones are counted.
 constexpr double kBaseFrequency = 61.74;
 
-// x to the power y, the way the frequencies were always computed: e^(y ln x).
-double Power(double x, double y) { return std::exp(y * std::log(x)); }
+// ln of the semitone's ratio as the frequencies were always computed,
+// ln(e^(ln 2 / 12)), each step rounded to the nearest double.
+constexpr double kSemitoneLog = 0x1.d9303fea2f7fp-5;
+
+// e^x to within a unit in the last place, without loading the maths library
+// for it: x = n ln 2 + r with |r| <= ln 2 / 2, e^r from its series, and 2^n
+// put straight into the exponent. Past the frequencies' range it need only
+// say too high or too low.
+double Exp(double x) {
+  if (x > 700) return 0x1p1000;
+  if (x < -700) return 0;
+  constexpr double kLog2e = 0x1.71547652b82fep+0;
+  constexpr double kLn2High = 0x1.62e42fee00000p-1;  // ln 2 with its low bits zero, so that n ln 2 is exact
+  constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+  const double n = std::trunc(x * kLog2e + (x < 0 ? -0.5 : 0.5));
+  const double r = (x - n * kLn2High) - n * kLn2Low;
+  double sum = 1;
+  for (int i = 17; i >= 1; --i) sum = 1 + sum * r / i;
+  return sum * std::bit_cast<double>(static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52);
+}
 
 }  // namespace
 
@@ -77,7 +97,7 @@ unsigned NoteFrequency(std::string_view note, int16_t octave) {
   if (found == std::string_view::npos || found % 2 != 0) return 0;  // no slot starts there
   const int semitone = static_cast<int>(found) / 2 + 1;               // 1 (c) to 12 (b)
   const int k = (octave - 2) * 12 + semitone;                         // semitones above the base b
-  const double f = kBaseFrequency * Power(Power(2.0, 1.0 / 12), k);
+  const double f = kBaseFrequency * Exp(k * kSemitoneLog);
   // Truncated, not rounded; held within what a tone can take.
   if (!(f >= 1)) return 1;
   if (f >= 65535) return 65535;

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,13 +37,11 @@ bool IsUtf8Name(const std::string& codeset) {
 // The C and POSIX locales' own set: plain ASCII, taken as UTF-8.
 constexpr const char* kCLocaleCodeset = "ANSI_X3.4-1968";
 
-}  // namespace
-
-Charset CharsetNamed(const char* codeset) {
-  Charset charset;
-  if (IsUtf8Name(codeset) || std::strcmp(codeset, kCLocaleCodeset) == 0) return charset;
+// A legacy set's bytes from iconv; nothing when iconv does not know the set.
+std::optional<Charset> LegacySet(const char* codeset) {
   const iconv_t cd = iconv_open(codeset, "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return charset;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  Charset charset;
   charset.utf8 = false;
   for (int code = 128; code < 256; ++code) {
     char in = static_cast<char>(code), out[8];
@@ -59,19 +58,30 @@ Charset CharsetNamed(const char* codeset) {
   return charset;
 }
 
+}  // namespace
+
+Charset CharsetNamed(const char* codeset) {
+  if (IsUtf8Name(codeset) || std::strcmp(codeset, kCLocaleCodeset) == 0) return Charset{};
+  return LegacySet(codeset).value_or(Charset{});
+}
+
 Charset LocaleCharset() {
-  // A name that says UTF-8 is taken at its word: it means UTF-8 even for a
-  // locale not installed here, and loading an installed one only to read its
-  // character set back costs more than printing a whole sheet.
+  // A name that says its character set is taken at its word: it means that
+  // set even for a locale not installed here, and loading an installed one
+  // only to read its set back costs more than printing a whole sheet, and a
+  // quarter of a megabyte of memory for its character tables.
   const char* name = NamedCtypeLocale();
-  if (name && IsUtf8Name(CodesetOfName(name))) return Charset{};
+  const std::string named = name ? CodesetOfName(name) : std::string();
+  if (!named.empty()) {
+    if (IsUtf8Name(named) || named == kCLocaleCodeset) return Charset{};
+    if (auto charset = LegacySet(named.c_str())) return *charset;
+  }
+  // A name without a set, or with one iconv does not know by that name: the
+  // installed locale says which it is. A name without a set that is not
+  // installed leaves the C locale, so UTF-8.
   if (std::setlocale(LC_CTYPE, "")) {
     const char* codeset = nl_langinfo(CODESET);
     return codeset ? CharsetNamed(codeset) : Charset{};
   }
-  // A locale that is named but not installed on this machine still tells
-  // what the terminal expects: fi_FI.ISO-8859-15 means that set even without
-  // its files. A name without a set leaves the C locale, so UTF-8.
-  const std::string codeset = name ? CodesetOfName(name) : std::string();
-  return codeset.empty() ? Charset{} : CharsetNamed(codeset.c_str());
+  return Charset{};
 }

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "platform/linux/file_bytes.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ std::optional<std::string> ReadTerminfo(const std::string& term) {
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& dir : TerminfoDirectories())
     for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-      std::ifstream in(dir + "/" + sub + "/" + term, std::ios::binary);
-      if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+      if (auto entry = FileBytes(dir + "/" + sub + "/" + term)) return entry;
     }
   return std::nullopt;
 }

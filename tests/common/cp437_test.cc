@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const Charset kUtf8;
@@ -66,6 +68,43 @@ TEST(Cp437, TerminalFormOfEveryCodeAndLongTexts) {
     std::string expected;
     for (const char c : text) AppendUtf8(expected, Cp437ToUnicode(static_cast<uint8_t>(c)));
     EXPECT_EQ(ForTerminal(text, kUtf8), expected) << text.size() << " codes";
+  }
+}
+
+// Plain codes go out eight at a time: a line character (or two side by
+// side) at every place of such a group, in texts of every length up to a few
+// groups and across a chunk's end, must still come out in its place.
+TEST(Cp437, RunsOfPlainCodesAroundLineCharacters) {
+  const auto byEachCode = [](const std::string& text) {
+    std::string expected = "kept";
+    for (const char c : text) AppendUtf8(expected, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    return expected;
+  };
+  for (const size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 25u, 1030u}) {
+    for (size_t at = 0; at < length && at < 20; ++at) {
+      for (const std::string_view mark : {"\xB3", "\xC4\xDA"}) {
+        std::string text(length, ' ');
+        text.replace(at, std::min(mark.size(), length - at), mark.substr(0, length - at));
+        std::string out = "kept";
+        AppendForTerminal(out, text, kUtf8);
+        EXPECT_EQ(out, byEachCode(text)) << length << " codes, a line character at " << at;
+      }
+    }
+  }
+  const std::string acrossChunk = std::string(1021, 'a') + "\xB3" "bcdefgh\xBA";
+  EXPECT_EQ("kept" + ForTerminal(acrossChunk, kUtf8), byEachCode(acrossChunk));
+}
+
+// Every length of UTF-8 form, at the edges of each, reads back whole.
+TEST(Cp437, Utf8FormsReadBack) {
+  for (const char32_t ch : {U'\u0000', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\u2588', U'\uFFFF',
+                            U'\U00010000', U'\U0010FFFF'}) {
+    std::string bytes = "x";
+    AppendUtf8(bytes, ch);
+    const Utf8Char u = ReadUtf8(std::string_view(bytes).substr(1));
+    EXPECT_EQ(u.kind, Utf8Char::Whole) << static_cast<uint32_t>(ch);
+    EXPECT_EQ(u.length, bytes.size() - 1) << static_cast<uint32_t>(ch);
+    EXPECT_EQ(u.ch, ch) << static_cast<uint32_t>(ch);
   }
 }
 

@@ -73,6 +73,23 @@ TEST(Notes, FrequencyTable) {
     EXPECT_EQ(NoteFrequency(bad, 4), 0u) << "\"" << bad << "\" is no note";
 }
 
+// The frequencies were always computed as 61.74 x (2^(1/12))^k, each power as
+// e^(y ln x) of the C library. The program computes e^x itself: the truncated
+// hertz must come out the same for every note of every octave, the clamped
+// ends included.
+TEST(Notes, FrequencyAsTheLibraryPowerGivesItEverywhere) {
+  const auto power = [](double x, double y) { return std::exp(y * std::log(x)); };
+  const char* names[] = {"c ", "c#", "d ", "d#", "e ", "f ", "f#", "g ", "g#", "a ", "a#", "b "};
+  for (int octave = -32768; octave <= 32767; ++octave) {
+    for (int i = 0; i < 12; ++i) {
+      const int k = (octave - 2) * 12 + i + 1;
+      const double f = 61.74 * power(power(2.0, 1.0 / 12), k);
+      const unsigned want = !(f >= 1) ? 1 : f >= 65535 ? 65535 : static_cast<unsigned>(f);
+      ASSERT_EQ(NoteFrequency(names[i], static_cast<int16_t>(octave)), want) << names[i] << " octave " << octave;
+    }
+  }
+}
+
 TEST(Notes, PlaynoteSoundsThenKeepsTwentyMillisecondsOfSilence) {
   TimerRig rig(At(10, 0, 0));
   Playnote(rig.con, "c", 4, 150);
