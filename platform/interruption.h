@@ -6,7 +6,8 @@
 // The terminal hung up: nothing more can be read or shown.
 struct TerminalHangUp {};
 
-// A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT) arrived.
+// A signal whose default action ends a process (SIGINT, SIGTERM, SIGHUP and
+// the like) arrived; the program ends by it once the terminal is given back.
 struct Interrupted {
   int signal = 0;
 };

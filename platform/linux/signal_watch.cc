@@ -16,16 +16,46 @@
 
 namespace {
 
-constexpr int kNoteSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process is noted, and ends the
+// program by the way out that gives the terminal back; so are Ctrl-Z, fg and
+// a resize. The real-time signals follow (their range is known only at run
+// time: the C library keeps the first few for itself).
+constexpr int kNoteSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGPWR, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGTSTP, SIGCONT, SIGWINCH};
+// Signals that come from the instruction being run: the program cannot go on
+// to its next wait, so the handler gives the terminal back itself.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+struct sigaction previous[NSIG];
+
+// A fault comes back by itself when the instruction is run again.
+bool RecursOnReturn(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+// Sets handler for sig, remembering the one before. A signal ignored from the
+// start (nohup, trap '' in the shell, a background job) stays ignored;
+// keepIgnored false takes it over all the same.
+void Take(int sig, const struct sigaction& handler, bool keepIgnored) {
+  sigaction(sig, &handler, &previous[sig]);
+  if (keepIgnored && previous[sig].sa_handler == SIG_IGN) sigaction(sig, &previous[sig], nullptr);
+}
+
+// Calls f for every signal noted: the fixed ones, then the real-time ones.
+template <typename F>
+void ForEachNoteSignal(F f) {
+  for (const int sig : kNoteSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 volatile sig_atomic_t endingSignal = 0;
 volatile sig_atomic_t suspendNoted = 0;
 volatile sig_atomic_t continueNoted = 0;
 volatile sig_atomic_t resizeNoted = 0;
 int wakePipe[2] = {-1, -1};
-
-struct sigaction previous[NSIG];
 
 // What the crash handler needs, written before any crash can use it. The
 // handler reads it without locks: each field is set before `armed` says so.
@@ -74,8 +104,9 @@ void OnCrash(int sig, siginfo_t* info, void*) {
   }
   // Hand the signal to whoever had it before (the default: end with a core).
   sigaction(sig, &previous[sig], nullptr);
-  // A fault comes back when the instruction is run again; a sent signal must be sent again.
-  const bool fault = info && info->si_code > 0 && sig != SIGABRT;
+  // A fault comes back when the instruction is run again; a sent signal, a
+  // trap or a refused system call must be raised again.
+  const bool fault = info && info->si_code > 0 && RecursOnReturn(sig);
   if (!fault) raise(sig);
 }
 
@@ -91,11 +122,7 @@ void WatchSignals() {
   note.sa_handler = NoteSignal;
   sigfillset(&note.sa_mask);
   note.sa_flags = 0;  // no SA_RESTART: a blocked read or write returns, so the note is seen
-  for (const int sig : kNoteSignals) {
-    sigaction(sig, &note, &previous[sig]);
-    // A signal ignored from the start (nohup, a background job) stays ignored.
-    if (previous[sig].sa_handler == SIG_IGN && sig != SIGWINCH && sig != SIGCONT) sigaction(sig, &previous[sig], nullptr);
-  }
+  ForEachNoteSignal([&](int sig) { Take(sig, note, sig != SIGWINCH && sig != SIGCONT); });
 
   // A stack of its own, so that a crash by stack overflow can still restore.
   static char altStack[64 * 1024];
@@ -110,12 +137,13 @@ void WatchSignals() {
   onCrash.sa_sigaction = OnCrash;
   sigfillset(&onCrash.sa_mask);
   onCrash.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-  for (const int sig : kCrashSignals) sigaction(sig, &onCrash, &previous[sig]);
+  // A real fault cannot be ignored: those are taken over whatever came before.
+  for (const int sig : kCrashSignals) Take(sig, onCrash, !RecursOnReturn(sig) && sig != SIGABRT);
 }
 
 void StopWatchingSignals() {
   crashCurrent = -1;
-  for (const int sig : kNoteSignals) sigaction(sig, &previous[sig], nullptr);
+  ForEachNoteSignal([](int sig) { sigaction(sig, &previous[sig], nullptr); });
   for (const int sig : kCrashSignals) sigaction(sig, &previous[sig], nullptr);
 }
 

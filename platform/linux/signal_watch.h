@@ -10,7 +10,7 @@
 #include <termios.h>
 
 struct ArrivedSignals {
-  int ending = 0;          // SIGINT, SIGTERM, SIGHUP or SIGQUIT; 0 when none came
+  int ending = 0;          // the first signal that ends the program by default (SIGINT, SIGTERM, ...); 0 when none came
   bool suspend = false;    // SIGTSTP: Ctrl-Z
   bool continued = false;  // SIGCONT: back from a stop
   bool resized = false;    // SIGWINCH

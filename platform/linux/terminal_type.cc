@@ -1,5 +1,6 @@
 #include "platform/linux/terminal_type.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +8,17 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/file_bytes.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kCursorAddress = 10;  // "cup", the eleventh string capability
+constexpr size_t kHeader = 12;      // six little-endian shorts
+// No compiled entry is larger (the limit of the compiler that writes them);
+// anything larger is not read at all.
+constexpr off_t kLargestEntry = 32 * 1024;
 
 int ShortAt(std::string_view bytes, size_t at) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
@@ -40,14 +47,57 @@ std::vector<std::string> TerminfoDirectories() {
   return dirs;
 }
 
-// The compiled entry of a terminal type, if one is installed.
+bool IsEntrySized(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size <= kLargestEntry; }
+
+// The bytes of a regular file of at most kLargestEntry bytes, read whole.
+// Nothing else is an entry: a directory, FIFO, device or socket is not even
+// opened (opening some devices acts), and a file swapped for one after that
+// look is opened without waiting and refused by the opened descriptor's kind.
+std::optional<std::string> ReadEntryFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !IsEntrySized(st)) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (fstat(fd, &st) == 0 && IsEntrySized(st)) {
+    std::string content(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    for (ssize_t n = 1; done < content.size() && n > 0;) {
+      n = read(fd, content.data() + done, content.size() - done);
+      if (n > 0) done += static_cast<size_t>(n);
+      if (n < 0 && errno == EINTR) n = 1;
+    }
+    if (done == content.size()) bytes = std::move(content);  // a short read or an error: no entry
+  }
+  close(fd);
+  return bytes;
+}
+
+// Whether bytes are a compiled entry: the magic number, no negative count,
+// and every part the header announces present.
+bool IsTerminfoEntry(std::string_view bytes) {
+  if (bytes.size() < kHeader) return false;
+  const int magic = ShortAt(bytes, 0);
+  if (magic != 0432 && magic != 01036) return false;
+  const int names = ShortAt(bytes, 2), bools = ShortAt(bytes, 4), numbers = ShortAt(bytes, 6),
+            strings = ShortAt(bytes, 8), table = ShortAt(bytes, 10);
+  if (names < 0 || bools < 0 || numbers < 0 || strings < 0 || table < 0) return false;
+  size_t size = kHeader + static_cast<size_t>(names) + static_cast<size_t>(bools);
+  size += size % 2;  // the numbers start on an even byte
+  size += static_cast<size_t>(numbers) * (magic == 01036 ? 4 : 2) + static_cast<size_t>(strings) * 2;
+  size += static_cast<size_t>(table);
+  return size <= bytes.size();
+}
+
+// The compiled entry of a terminal type from the first place that holds one.
 std::optional<std::string> ReadTerminfo(const std::string& term) {
   if (term.find('/') != std::string::npos || term == "." || term == "..") return std::nullopt;
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& dir : TerminfoDirectories())
     for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-      if (auto entry = FileBytes(dir + "/" + sub + "/" + term)) return entry;
+      const std::optional<std::string> entry = ReadEntryFile(dir + "/" + sub + "/" + term);
+      if (entry && IsTerminfoEntry(*entry)) return entry;
     }
   return std::nullopt;
 }
@@ -55,18 +105,16 @@ std::optional<std::string> ReadTerminfo(const std::string& term) {
 }  // namespace
 
 bool TerminfoPlacesCursor(std::string_view entry) {
-  constexpr size_t kHeader = 12;
-  if (entry.size() < kHeader) return false;
+  if (!IsTerminfoEntry(entry)) return false;
   const int magic = ShortAt(entry, 0);
-  if (magic != 0432 && magic != 01036) return false;
   const int names = ShortAt(entry, 2), bools = ShortAt(entry, 4), numbers = ShortAt(entry, 6),
             strings = ShortAt(entry, 8);
-  if (names < 0 || bools < 0 || numbers < 0 || strings <= kCursorAddress) return false;
+  if (strings <= kCursorAddress) return false;
   size_t at = kHeader + static_cast<size_t>(names) + static_cast<size_t>(bools);
   at += at % 2;  // the numbers start on an even byte
   at += static_cast<size_t>(numbers) * (magic == 01036 ? 4 : 2);
   at += 2 * kCursorAddress;
-  return at + 2 <= entry.size() && ShortAt(entry, at) >= 0;
+  return ShortAt(entry, at) >= 0;
 }
 
 std::string WhyNoFullScreen(const char* term) {

@@ -1,7 +1,10 @@
 // Whether the terminal named by TERM can show a full screen: it must be able
 // to place the cursor. Unset, empty and "dumb" cannot; a type whose terminfo
 // entry lacks cursor addressing cannot either. A type without an entry here
-// is given the benefit of the doubt.
+// is given the benefit of the doubt. An entry is only a regular file of at
+// most 32 KiB that reads whole with a sound header; anything else in a place
+// (a directory, a FIFO, a device, a huge or broken file) is passed over for
+// the next place, without waiting on it.
 #pragma once
 
 #include <string>

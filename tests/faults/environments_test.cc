@@ -149,6 +149,30 @@ TEST(Environments, DumbTerminal) {
   }
 }
 
+// Places of terminal types that hold no entry where one would be (a
+// directory, a FIFO nobody writes): passed over, so that the programs start
+// as usual; the 2 s deadline only guards against a hang.
+TEST(Environments, TerminfoPlacesWithoutEntries) {
+  ScratchDir dir;
+  const std::string home = dir.Path() + "/home", fifoPlace = dir.Path() + "/fifo";
+  ASSERT_EQ(system(("mkdir -p " + home + "/.terminfo/x/xterm-256color " + fifoPlace + "/x").c_str()), 0);
+  ASSERT_EQ(system(("mkfifo " + fifoPlace + "/x/xterm-256color").c_str()), 0);
+  for (const std::string& path : {kZerotik, kVuosiko}) {
+    PtyOptions options;
+    options.env = {"HOME=" + home, "TERMINFO=" + fifoPlace, "TERMINFO_DIRS=" + fifoPlace};
+    PtyProgram p("/bin/sh", {"-c", "exec " + path + " --version"}, options);
+    const ProgramEnd end = p.WaitExit(2'000);
+    EXPECT_TRUE(end.exited && end.code == 0) << path;
+    EXPECT_NE(p.Screen().RowText(1).find("Ver"), std::string::npos) << p.Screen().ScreenText();
+  }
+  PtyOptions options;
+  options.env = {"HOME=" + home, "TERMINFO=" + fifoPlace};
+  PtyProgram p(kVuosiko, {}, options);
+  EXPECT_TRUE(p.WaitForText("PPKKVV(VV)?", 2'000)) << "the full screen, as with the system's entry";
+  p.Write("\x03");
+  EXPECT_TRUE(p.WaitExit().signaled);
+}
+
 // Smaller than 80 x 25: a notice of the sizes (and the time left) while the
 // program works on; drawn whole as soon as the terminal is large enough.
 TEST(Environments, SmallTerminalGrowing) {
