@@ -13,6 +13,8 @@ void Console::Enter(bool alternateScreen) {
 }
 
 void Console::Leave() {
+  // The window's title and progress belong to the screen given back.
+  screen.windowStatus = {};
   terminal_.LeaveScreen();
   onScreen_ = false;
 }
@@ -37,12 +39,26 @@ void Console::Beep() {
 }
 
 void Console::Present() {
+  ShowScreen();
+  if (noticePending_ && onScreen_) terminal_.Notify(noticeTitle_, noticeBody_);
+  noticePending_ = false;
+}
+
+void Console::ShowScreen() {
   if (!onScreen_) return;
-  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) return;
+  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_) &&
+      screen.windowStatus == presented_.windowStatus)
+    return;
   terminal_.Show(screen, pendingBells_);
   pendingBells_ = 0;
   presented_ = screen;
   presentedValid_ = true;
+}
+
+void Console::Notify(std::string_view title, std::string_view body) {
+  noticeTitle_ = title;
+  noticeBody_ = body;
+  noticePending_ = true;
 }
 
 bool KeyPressed(Console& con) {

@@ -38,12 +38,18 @@ class Console {
   // terminal; nothing when the screen looks as last sent and no bell waits.
   void Present();
 
+  // A desktop notification, where the terminal shows one: it goes out right
+  // after the screen is next presented, so that it comes with what it tells.
+  void Notify(std::string_view title, std::string_view body);
+
   TextScreen screen;  // what the program draws into while on the screen
   Keyboard& keys;
   Clock& clock;
   Speaker& speaker;
 
  private:
+  void ShowScreen();  // the screen part of Present
+
   Terminal& terminal_;
   bool onScreen_ = false;  // the screen is taken over: text goes into it
   int pendingBells_ = 0;   // bells written on the screen and not yet sounded
@@ -51,6 +57,8 @@ class Console {
   // sent again; invalid once the terminal was cleared.
   TextScreen presented_;
   bool presentedValid_ = false;
+  bool noticePending_ = false;  // a notification waits for the next Present
+  std::string noticeTitle_, noticeBody_;
 };
 
 // The keyboard and the clock's waits; each presents the screen first.

@@ -26,6 +26,7 @@ int RunZerotik(Console& con, const std::vector<std::string>& args, LargestBlockP
   con.Enter(/*alternateScreen=*/true);
   // Esc during the count-down gives the user's screen back; the alarm's end
   // leaves its final display.
-  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection))) con.Leave();
+  if (!RunTimer(con, 0, command.minutes, command.seconds, static_cast<uint8_t>(command.selection), command.reach))
+    con.Leave();
   return 0;
 }
