@@ -11,6 +11,8 @@ void Console::Enter(bool alternateScreen) {
 }
 
 void Console::Leave() {
+  // The window's title and progress belong to the screen given back.
+  screen.windowStatus = {};
   terminal_.LeaveScreen();
   onScreen_ = false;
 }
@@ -31,8 +33,16 @@ void Console::WriteLn(std::string_view cp437) {
 }
 
 void Console::Present() {
+  ShowScreen();
+  if (noticePending_ && onScreen_) terminal_.Notify(noticeTitle_, noticeBody_);
+  noticePending_ = false;
+}
+
+void Console::ShowScreen() {
   if (!onScreen_) return;
-  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) return;
+  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_) &&
+      screen.windowStatus == presented_.windowStatus)
+    return;
   terminal_.Show(screen, pendingBells_);
   pendingBells_ = 0;
   presented_ = screen;
@@ -42,6 +52,12 @@ void Console::Present() {
 bool Console::KeyPressed() {
   Present();
   return keys_.KeyPressed();
+}
+
+void Console::Notify(std::string_view title, std::string_view body) {
+  noticeTitle_ = title;
+  noticeBody_ = body;
+  noticePending_ = true;
 }
 
 int Console::ReadKey() {

@@ -57,12 +57,17 @@ class Console : public TextOut {
   // Without presenting: see Keyboard.
   void Listen(int64_t timeoutMicros) { keys_.Listen(timeoutMicros); }
   void FlushKeys() { keys_.Flush(); }
+  // A desktop notification, where the terminal shows one: it goes out right
+  // after the screen is next presented, so that it comes with what it tells.
+  void Notify(std::string_view title, std::string_view body);
 
   TextScreen screen;  // what the program draws into while on the screen
   Clock& clock;
   Speaker& speaker;
 
  private:
+  void ShowScreen();  // the screen part of Present
+
   Terminal& terminal_;
   Keyboard& keys_;
   bool onScreen_ = false;  // the screen is taken over: text goes into it
@@ -71,4 +76,6 @@ class Console : public TextOut {
   // sent again; invalid once the terminal was cleared.
   TextScreen presented_;
   bool presentedValid_ = false;
+  bool noticePending_ = false;  // a notification waits for the next Present
+  std::string noticeTitle_, noticeBody_;
 };

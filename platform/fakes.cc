@@ -2,6 +2,21 @@
 
 TimeOfDay FakeClock::Now() { return ReadingAt(Wall()); }
 
+int64_t FakeClock::WaitEnd(int64_t waitMicros) const {
+  const int64_t plain = micros + waitMicros;
+  if (suspendAt_ < 0 || suspendAt_ >= plain) return plain;
+  const int64_t sleepsAt = suspendAt_ > micros ? suspendAt_ : micros;
+  return sleepsAt - micros + suspendFor_ >= waitMicros ? sleepsAt : plain - suspendFor_;
+}
+
+void FakeClock::MoveTo(int64_t at) {
+  if (suspendAt_ >= 0 && suspendAt_ <= at) {
+    suspended += suspendFor_;
+    suspendAt_ = -1;
+  }
+  if (at > micros) micros = at;
+}
+
 TimeOfDay FakeClock::ReadingAt(int64_t at) {
   const int64_t inDay = ((at % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
   return ::ReadingAt(inDay, steps_);
@@ -23,21 +38,22 @@ int FakeKeyboard::ReadKey() {
   if (keys_.empty()) throw KeyScriptEnded{};
   const Scripted next = keys_.front();
   keys_.pop_front();
-  if (next.at > clock_.micros) clock_.micros = next.at;
+  clock_.MoveTo(next.at);
   return next.key;
 }
 
 bool FakeKeyboard::WaitKey(int64_t timeoutMicros) {
   if (timeoutMicros < 0) {
     if (keys_.empty()) throw KeyScriptEnded{};
-    if (keys_.front().at > clock_.micros) clock_.micros = keys_.front().at;
+    clock_.MoveTo(keys_.front().at);
     return true;
   }
-  if (!keys_.empty() && keys_.front().at <= clock_.micros + timeoutMicros) {
-    if (keys_.front().at > clock_.micros) clock_.micros = keys_.front().at;
+  const int64_t end = clock_.WaitEnd(timeoutMicros);
+  if (!keys_.empty() && keys_.front().at <= end) {
+    clock_.MoveTo(keys_.front().at);
     return true;
   }
-  clock_.micros += timeoutMicros;
+  clock_.MoveTo(end);
   return false;
 }
 

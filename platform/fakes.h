@@ -24,8 +24,8 @@ class FakeClock : public Clock {
 
   TimeOfDay Now() override;
   CalendarDate Today() override;
-  int64_t BootMicros() override { return micros; }
-  void Delay(unsigned ms) override { micros += int64_t{ms} * 1000; }
+  int64_t BootMicros() override { return micros + suspended; }
+  void Delay(unsigned ms) override { MoveTo(micros + int64_t{ms} * 1000); }
   int64_t Micros() override { return Wall(); }
   TimeOfDay ReadingAt(int64_t at) override;
   int64_t StepAfter(int64_t at) override { return NextStepAt(at, steps_); }
@@ -37,8 +37,25 @@ class FakeClock : public Clock {
   // the wall clock alone (daylight saving time, a set clock).
   int64_t wallShift = 0;
 
+  // The machine sleeps for forMicros once virtual time reaches atMicros: the
+  // boot clock, and the time of day that runs on it, jump on by forMicros
+  // while the steady clock stands still.
+  void SuspendAt(int64_t atMicros, int64_t forMicros) {
+    suspendAt_ = atMicros;
+    suspendFor_ = forMicros;
+  }
+  // Virtual time at which a wait of waitMicros on the boot clock ends, as the
+  // real waits do: a suspend on the way shortens it, and one that outlasts it
+  // ends it at the wake-up.
+  int64_t WaitEnd(int64_t waitMicros) const;
+  // Moves virtual time on to at, through a suspend on the way.
+  void MoveTo(int64_t at);
+  // How far the boot clock is ahead of the steady clock: the time suspended.
+  int64_t suspended = 0;
+
  private:
-  int64_t Wall() const { return micros + wallShift; }
+  int64_t Wall() const { return micros + suspended + wallShift; }
+  int64_t suspendAt_ = -1, suspendFor_ = 0;
 
   CalendarDate date_;
   ClockSteps steps_;
@@ -60,7 +77,7 @@ class FakeKeyboard : public Keyboard {
   bool KeyPressed() override;
   int ReadKey() override;
   bool WaitKey(int64_t timeoutMicros) override;
-  void Listen(int64_t timeoutMicros) override { clock_.micros += timeoutMicros; }
+  void Listen(int64_t timeoutMicros) override { clock_.MoveTo(clock_.WaitEnd(timeoutMicros)); }
   void Flush() override;
 
   size_t KeysLeft() const { return keys_.size(); }
@@ -97,6 +114,9 @@ class FakeTerminal : public Terminal {
   void EnterScreen(bool alternate) override;
   void Show(const TextScreen& screen, int bells) override;
   void LeaveScreen() override { onAlternate = false; ++leaves; }
+  void Notify(std::string_view title, std::string_view body) override {
+    notifications.emplace_back(std::string(title), std::string(body));
+  }
 
   // Stream text as written, and the attribute each piece was written with.
   std::string stream;
@@ -104,4 +124,5 @@ class FakeTerminal : public Terminal {
   bool onAlternate = false;
   int enters = 0, leaves = 0, shows = 0, bells = 0;
   TextScreen shown;  // the screen as last shown
+  std::vector<std::pair<std::string, std::string>> notifications;  // title and body of each
 };

@@ -22,4 +22,7 @@ class Terminal {
   virtual void Show(const TextScreen& screen, int bells) = 0;
   // Gives the user's screen back (leaves the alternate screen).
   virtual void LeaveScreen() = 0;
+  // A desktop notification (plain ASCII texts), where the terminal shows one;
+  // after what was shown before.
+  virtual void Notify(std::string_view title, std::string_view body) = 0;
 };

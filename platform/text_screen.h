@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window_status.h"
+
 struct Cell {
   uint8_t ch = ' ';     // code page 437
   uint8_t attr = 0x07;  // background * 16 + foreground
@@ -27,6 +29,8 @@ struct TextScreen {
   // What the screen says in a few plain words (code page 437), for a terminal
   // too small to show the screen; empty when nothing needs saying.
   std::string caption;
+  // The title and progress of the terminal's window or tab (not the text window), where it has them.
+  WindowStatus windowStatus;
 };
 
 // True when a terminal shows a and b alike: the same cells and cursor. Cheap:

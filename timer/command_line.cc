@@ -68,7 +68,10 @@ void ShowEnding(Console& con, const TimerEnding& ending) {
   Beep(con);
 }
 
-TimerCommand ReadTimerCommandLine(const Args& args) {
+namespace {
+
+// The command line as the DOS program read it.
+TimerCommand ReadDosCommandLine(const Args& args) {
   using Kind = TimerEnding::Kind;
   TimerCommand command;
   bool helpWanted = false;
@@ -111,5 +114,23 @@ TimerCommand ReadTimerCommandLine(const Args& args) {
   }
   command.value.minutes = static_cast<uint16_t>(values[0]);
   command.value.seconds = static_cast<uint16_t>(values[1]);
+  return command;
+}
+
+}  // namespace
+
+TimerCommand ReadTimerCommandLine(const Args& given) {
+  WindowReach reach;
+  Args args;
+  for (const std::string& arg : given) {
+    if (arg == "--no-title")
+      reach.title = false;
+    else if (arg == "--no-notify")
+      reach.notify = false;
+    else
+      args.push_back(arg);
+  }
+  TimerCommand command = ReadDosCommandLine(args);
+  command.value.reach = reach;
   return command;
 }

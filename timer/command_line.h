@@ -31,16 +31,24 @@ struct TimerEnding {
   std::string caret;  // the line that points at what a number cannot take, or empty
 };
 
+// What the count-down shows outside its screen, where the terminal can.
+struct WindowReach {
+  bool title = true;   // the time left in the window's title, progress in its tab; off with --no-title
+  bool notify = true;  // a desktop notification at the alarm; off with --no-notify
+};
+
 // The count-down the command line asks for.
 struct TimerSettings {
   int16_t selection = 1;  // the alarm, 1 to kAlarmCount
   uint16_t minutes = 0;   // 0 to 60
   uint16_t seconds = 0;   // 0 to 60
+  WindowReach reach;
 };
 
 using TimerCommand = ValueOrEnding<TimerSettings, TimerEnding>;
 
-// The /m switches are read first (/? shows the help once every switch was
+// "--no-title" and "--no-notify" are taken out first, wherever they stand,
+// and count as no argument. The /m switches are read first (/? shows the help once every switch was
 // read; a bad switch ends at once), then the first two arguments that are not
 // switches (missing ones are 0). Fewer than two arguments, or one of them
 // "?", gives the help.

@@ -17,6 +17,14 @@ int64_t MicrosToNextSecond(Clock& clock) {
   return at - now;
 }
 
+// The time left as the display shows it in the window's title, and the share
+// of the whole time gone in its tab.
+void ShowInWindow(Console& con, const WindowReach& reach, int32_t shown, int32_t whole, const std::string& text) {
+  if (!reach.title) return;
+  con.screen.windowStatus.title = text + " zerotik";
+  con.screen.windowStatus.progress = whole > 0 ? static_cast<int>((whole - shown) * 100 / whole) : 100;
+}
+
 // The six digits of the display, in the order they are brought up to date.
 struct DigitSlot {
   int offset;  // from kTimeColumn
@@ -25,7 +33,9 @@ struct DigitSlot {
 
 }  // namespace
 
-std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection) {
+std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes, uint16_t seconds, uint8_t selection,
+                                 const WindowReach& reach) {
+  const int32_t whole = 60 * minutes + seconds;
   DigitSlot slots[6] = {{kSecondsOnes, seconds % 10}, {kSecondsTens, seconds / 10},
                         {kMinutesOnes, minutes % 10}, {kMinutesTens, minutes / 10},
                         {kHoursOnes, hours % 10},     {kHoursTens, hours / 10}};
@@ -34,6 +44,7 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
   const int32_t start = WholeSeconds(con.clock.Now());
   int32_t previous = start;
   ShowBigTime(con.screen, hours, minutes, seconds, kColourCounting);
+  ShowInWindow(con, reach, whole, whole, TimeText(hours, minutes, seconds));
 
   // A pass runs when the clock's second changes or a key comes; between, the
   // program sleeps (the screen is shown first, when it changed).
@@ -46,7 +57,7 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
     const int32_t elapsed = now - start + (crossedMidnight ? kSecondsPerDay : 0);
     if (elapsed <= 0 && !keyWaiting) continue;
 
-    const int32_t left = (60 * minutes + seconds) - elapsed;
+    const int32_t left = whole - elapsed;
     // Normally the display already shows 00:00:00 when the time has run out;
     // after a suspended process or a sleeping machine it is brought there
     // first, as the alarm recolours the display without erasing it.
@@ -61,7 +72,15 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
     }
     SetTimeCaption(con.screen, static_cast<uint16_t>(hoursLeft), static_cast<uint16_t>(minutesLeft),
                    static_cast<uint16_t>(secondsLeft));
-    if (left < 0) return SoundAlarm(con, selection);
+    ShowInWindow(con, reach, shown, whole,
+                 TimeText(static_cast<uint16_t>(hoursLeft), static_cast<uint16_t>(minutesLeft),
+                          static_cast<uint16_t>(secondsLeft)));
+    if (left < 0) {
+      // Goes out with the alarm's first display, in light red.
+      con.screen.windowStatus.failed = true;
+      if (reach.notify) con.Notify("zerotik", "Time is up (" + std::to_string(minutes) + ":" + ZeroPad(seconds, 2) + ")");
+      return SoundAlarm(con, selection);
+    }
 
     if (keyWaiting && con.ReadKey() == kKeyEsc) return std::nullopt;
   }

@@ -37,8 +37,16 @@ void OutputQueue::Bell(int count) {
   bells_ = chunks_.empty() ? bells_ + count : std::min(bells_ + count, 1);
 }
 
+std::string OutputQueue::TakeWindowBack() {
+  if (renderPending_ || bells_ > 0) Render();
+  std::string bytes = WindowBackBytes(windowShown_);
+  windowShown_ = {};
+  return bytes;
+}
+
 void OutputQueue::Render() {
   std::string bytes;
+  const bool rendering = renderPending_;
   if (renderPending_ && TooSmallForScreen(size_)) {
     // The notice goes out again only when its text changes (the time left).
     std::string notice = RenderSmallNotice(latest_, charset_, size_);
@@ -52,6 +60,8 @@ void OutputQueue::Render() {
     sentNotice_.clear();
     renderPending_ = false;
   }
+  // In the same write as the screen: the title changes with the digits.
+  if (rendering) bytes += UpdateWindow(windowShown_, latest_.windowStatus, windowFeatures_);
   bytes.append(static_cast<size_t>(bells_), '\a');
   bells_ = 0;
   if (!bytes.empty()) chunks_.push_back({std::move(bytes), appendedAlternate_});

@@ -15,6 +15,7 @@
 
 #include "platform/screen_render.h"
 #include "platform/text_screen.h"
+#include "platform/window_status.h"
 
 class OutputQueue {
  public:
@@ -35,6 +36,14 @@ class OutputQueue {
   void Redraw(TerminalSize size);
   // The latest screen is no longer to be shown (the terminal was cleared or left).
   void ForgetScreen();
+  // The window's title and progress go out with each screen, as far as the
+  // terminal shows them.
+  void SetWindowFeatures(const WindowFeatures& features) { windowFeatures_ = features; }
+  // What was set of the window's title and progress, by the bytes handed out.
+  const WindowStatus& WindowShown() const { return windowShown_; }
+  // The bytes that give the window back (WindowBackBytes), once a screen
+  // that waits has been rendered; from then on the window counts as given back.
+  std::string TakeWindowBack();
   // Rings the bell after what waits. Bells asked for while earlier output
   // still waits for the terminal merge into one.
   void Bell(int count = 1);
@@ -75,4 +84,6 @@ class OutputQueue {
   TerminalSize size_;
   int bells_ = 0;
   bool gone_ = false;
+  WindowFeatures windowFeatures_;
+  WindowStatus windowShown_;
 };

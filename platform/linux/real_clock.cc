@@ -25,14 +25,14 @@ LocalReading ReadLocal() {
 RealClock::RealClock(TtySession& session, ClockSteps steps, bool followsWallClock)
     : session_(session), steps_(steps), followsWallClock_(followsWallClock) {
   const LocalReading start = ReadLocal();
-  anchorSteady_ = SteadyMicros();
+  anchorBoot_ = BootClockMicros();
   anchorMicros_ = start.micros;
   anchorDate_ = start.date;
 }
 
 int64_t RealClock::Micros() {
   if (followsWallClock_) return ReadLocal().micros;
-  return anchorMicros_ + (SteadyMicros() - anchorSteady_);
+  return anchorMicros_ + (BootClockMicros() - anchorBoot_);
 }
 
 TimeOfDay RealClock::ReadingAt(int64_t micros) { return ::ReadingAt(micros % kMicrosPerDay, steps_); }
@@ -52,14 +52,11 @@ CalendarDate RealClock::Today() {
   return AddDays(anchorDate_, Micros() / kMicrosPerDay);
 }
 
-int64_t RealClock::BootMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
+int64_t RealClock::BootMicros() { return BootClockMicros(); }
 
 void RealClock::Delay(unsigned ms) {
   const int64_t deadline = LogicalMicros() + int64_t{ms} * 1000;
-  while (SteadyMicros() < deadline) session_.WaitUntil(deadline, false);
+  // A delay counts time awake, as the tones' stamps do; the wait ends on the boot clock.
+  for (int64_t left; (left = deadline - SteadyMicros()) > 0;) session_.WaitUntil(BootClockMicros() + left, false);
   Reached(deadline);
 }

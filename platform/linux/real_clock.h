@@ -1,7 +1,7 @@
 // The local clock for the programs. Its time of day is read once from the
-// wall clock at start and from then on runs on the steady clock, so that a
-// change of the wall clock (daylight saving, a time sync, a manual change) or
-// a suspended machine never stops or jumps a count-down. A clock that follows
+// wall clock at start and from then on runs on the boot clock, so that a
+// change of the wall clock (daylight saving, a time sync, a manual change)
+// never jumps a count-down, and a suspended machine does not stop it. A clock that follows
 // the wall clock reads the local time and date afresh each time instead, for a
 // program that shows them. The time spent comes from CLOCK_BOOTTIME either
 // way. Waits sleep in the terminal session, which acts on signals meanwhile.
@@ -43,7 +43,7 @@ class RealClock : public Clock {
   TtySession& session_;
   ClockSteps steps_;
   bool followsWallClock_;
-  int64_t anchorSteady_;   // the steady clock at start
+  int64_t anchorBoot_;     // the boot clock at start
   int64_t anchorMicros_;   // local time of day at start, microseconds
   CalendarDate anchorDate_;
   int64_t logical_ = 0;  // steady clock

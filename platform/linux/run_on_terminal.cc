@@ -88,6 +88,7 @@ class Screenless : public Terminal, public Keyboard, public Clock, public Speake
   void EnterScreen(bool) override { throw NeedsScreen{}; }
   void Show(const TextScreen&, int) override {}
   void LeaveScreen() override {}
+  void Notify(std::string_view, std::string_view) override {}
 
   bool KeyPressed() override { return false; }
   int ReadKey() override { throw NeedsScreen{}; }

@@ -125,3 +125,5 @@ std::string WhyNoFullScreen(const char* term) {
     return std::string("TERM is ") + term + ": this terminal cannot place the cursor";
   return {};
 }
+
+bool HasTerminfoEntry(const char* term) { return term && *term && ReadTerminfo(term).has_value(); }

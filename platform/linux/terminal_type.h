@@ -13,6 +13,9 @@
 // Empty when a full screen can be drawn; else why not, in a few words.
 std::string WhyNoFullScreen(const char* term);
 
+// Whether a terminfo entry for the type term is installed.
+bool HasTerminfoEntry(const char* term);
+
 // A compiled terminfo entry (term(5)) has the cursor-addressing capability "cup".
 // False for bytes that are no entry.
 bool TerminfoPlacesCursor(std::string_view entry);

@@ -42,7 +42,7 @@ void TtyKeyboard::Expire() {
 bool TtyKeyboard::Sleep(int64_t deadline) {
   const int64_t expiry = decoder_.MicrosToExpiry(SteadyMicros());
   if (expiry >= 0) {
-    const int64_t at = SteadyMicros() + expiry;
+    const int64_t at = BootClockMicros() + expiry;
     if (deadline < 0 || at < deadline) deadline = at;
   }
   return session_.WaitUntil(deadline, true);
@@ -76,23 +76,23 @@ void TtyKeyboard::TakeIn(bool input) {
 }
 
 bool TtyKeyboard::WaitKey(int64_t timeoutMicros) {
-  const int64_t deadline = timeoutMicros < 0 ? -1 : SteadyMicros() + timeoutMicros;
+  const int64_t deadline = timeoutMicros < 0 ? -1 : BootClockMicros() + timeoutMicros;
   // Bytes that are ready wake the sleep's poll at once: the terminal is read
   // when it has some, or at once when there is no time to sleep.
   for (bool input = timeoutMicros == 0;; input = Sleep(deadline)) {
     TakeIn(input);
     if (!keys_.empty()) return true;
-    if (deadline >= 0 && SteadyMicros() >= deadline) return false;
+    if (deadline >= 0 && BootClockMicros() >= deadline) return false;
   }
 }
 
 void TtyKeyboard::Listen(int64_t timeoutMicros) {
-  const int64_t deadline = SteadyMicros() + timeoutMicros;
+  const int64_t deadline = BootClockMicros() + timeoutMicros;
   // Bytes are read as they come, so that a lone Esc is told from an escape
   // sequence by their timing.
   for (bool input = false;; input = Sleep(deadline)) {
     TakeIn(input);
-    if (SteadyMicros() >= deadline) return;
+    if (BootClockMicros() >= deadline) return;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/interruption.h"
+#include "platform/linux/terminal_identity.h"
 #include "platform/linux/signal_watch.h"
 
 namespace {
@@ -77,10 +78,13 @@ std::unique_ptr<TtySession> TtySession::Open(const Charset& charset, std::string
 
 TtySession::TtySession(int fd, const termios& saved, const Charset& charset)
     : fd_(fd),
-      timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+      timerFd_(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)),
       saved_(saved),
       charset_(charset),
-      output_(charset) {}
+      output_(charset),
+      windowFeatures_(WindowFeaturesHere()) {
+  output_.SetWindowFeatures(windowFeatures_);
+}
 
 TtySession::~TtySession() {
   // Never throws and never acts on signals: this runs while an Interrupted unwinds.
@@ -93,7 +97,9 @@ TtySession::~TtySession() {
 void TtySession::GiveBack() {
   // The mode first and at once: it does not wait for output to drain.
   tcsetattr(fd_, TCSANOW, &saved_);
-  output_.Append(LeaveBytes(alternate_), false);
+  // The user's title and the tab without progress, with the screen.
+  const std::string windowBack = output_.TakeWindowBack();
+  output_.Append(windowBack + LeaveBytes(alternate_), false);
   const int64_t deadline = SteadyMicros() + kGiveBackPatience;
   for (bool writable = false; output_.Waiting() && SteadyMicros() < deadline;) {
     const bool took = SendNow();
@@ -107,7 +113,7 @@ void TtySession::GiveBack() {
   // yet: once it reads again it shows a screen drawn whole, then the user's.
   const bool alternate = output_.MayShowAlternate();
   output_.Drop();
-  const std::string leave = LeaveBytes(alternate);
+  const std::string leave = windowBack + LeaveBytes(alternate);
   if (WriteNow(fd_, leave) != static_cast<long>(leave.size()) && (alternate || onScreen_)) {
     tcflush(fd_, TCOFLUSH);
     WriteNow(fd_, leave);
@@ -117,7 +123,7 @@ void TtySession::GiveBack() {
 void TtySession::PublishCrashRestore() {
   const bool alternate = alternate_ || output_.MayShowAlternate();
   const bool screenUp = alternate || onScreen_;
-  const std::string bytes = LeaveBytes(alternate);
+  const std::string bytes = WindowBackBytes(output_.WindowShown()) + LeaveBytes(alternate);
   if (crashArmed_ && bytes == crashBytes_ && screenUp == crashScreenUp_) return;
   SetCrashRestore(fd_, &saved_, bytes, screenUp);  // as GiveBack: unread output is discarded while the screen is up
   crashBytes_ = bytes;
@@ -231,12 +237,19 @@ void TtySession::Show(const TextScreen& screen, int bells) {
 
 void TtySession::LeaveScreen() {
   if (!onScreen_) return;
-  const std::string bytes = LeaveBytes(alternate_);
+  output_.ForgetScreen();
+  const std::string bytes = output_.TakeWindowBack() + LeaveBytes(alternate_);
   onScreen_ = false;
   alternate_ = false;
-  output_.ForgetScreen();
   output_.Append(bytes, false);
   PublishCrashRestore();
+  Send();
+}
+
+void TtySession::Notify(std::string_view title, std::string_view body) {
+  const std::string bytes = NotificationBytes(windowFeatures_, title, body);
+  if (!onScreen_ || bytes.empty()) return;
+  output_.Append(bytes, alternate_);
   Send();
 }
 
@@ -304,7 +317,7 @@ bool TtySession::WaitUntil(int64_t deadline, bool watchInput) {
     pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0}, {timer ? timerFd_ : -1, POLLIN, 0}, {fd_, events, 0}};
     int64_t left = -1;  // the poll's own timeout: none while the timer keeps the deadline
     if (deadline >= 0) {
-      const int64_t rest = deadline - SteadyMicros();
+      const int64_t rest = deadline - BootClockMicros();
       if (rest <= 0) return false;
       if (!timer) left = rest;
     }

@@ -32,11 +32,12 @@ class TtySession : public Terminal {
   void EnterScreen(bool alternate) override;
   void Show(const TextScreen& screen, int bells) override;
   void LeaveScreen() override;
+  void Notify(std::string_view title, std::string_view body) override;
 
   int Fd() const { return fd_; }
   const Charset& CharacterSet() const { return charset_; }
 
-  // Sleeps until the steady clock reaches deadline (microseconds; negative:
+  // Sleeps until the boot clock reaches deadline (microseconds; negative:
   // no deadline) or, when watchInput, until the terminal has bytes to read.
   // True when input is ready. Signals are acted on meanwhile (see
   // ActOnSignals), and output that waits goes out as the terminal takes it.
@@ -93,4 +94,5 @@ class TtySession : public Terminal {
   bool crashArmed_ = false;     // the crash handler holds crashBytes_
   bool crashScreenUp_ = false;  // the screen was up when they were given
   ArrivedSignals deferred_;  // noted during a write, acted on at the next wait
+  WindowFeatures windowFeatures_;  // what the terminal shows outside its screen
 };

@@ -228,3 +228,76 @@ TEST(OutputQueue, GoneTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TextScreen Titled(const std::string& text) {
+  TextScreen s = Showing(text);
+  s.windowStatus.title = text + " zerotik";
+  return s;
+}
+
+const WindowFeatures kTitles{true, false, NotificationForm::None, false};
+
+// The title rides with the screen: in the same write as its changes, merged
+// like them while the terminal does not read, and pushed once before the first.
+TEST(OutputQueue, TitleGoesInTheScreensWrite) {
+  SlowTerminal t;
+  OutputQueue q(Charset{});
+  q.SetWindowFeatures(kTitles);
+  q.Show(Titled("00:00:10"), {});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.calls, 1) << "one write";
+  const std::string first = RenderAll(Titled("00:00:10"), Charset{}, {}) + "\x1B[22;0t\x1B]2;00:00:10 zerotik\x1B\\";
+  EXPECT_EQ(t.taken, first);
+
+  // The next update begins, then the terminal stops reading.
+  t.room = 3;
+  q.Show(Titled("00:00:09"), {});
+  q.Send(t.Writer());
+  q.Show(Titled("00:00:08"), {});
+  q.Send(t.Writer());
+  q.Show(Titled("00:00:07"), {});
+  q.Send(t.Writer());
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken, first + RenderChanges(Titled("00:00:10"), Titled("00:00:09"), Charset{}, {}) +
+                         "\x1B]2;00:00:09 zerotik\x1B\\" +
+                         RenderChanges(Titled("00:00:09"), Titled("00:00:07"), Charset{}, {}) +
+                         "\x1B]2;00:00:07 zerotik\x1B\\")
+      << "nothing of 00:00:08";
+}
+
+// The window is given back after a screen that waited to be rendered, so that
+// a title first pushed there is popped too; and after a Redraw (back from a
+// stop) the title is pushed and set again.
+TEST(OutputQueue, WindowBackAfterTheScreenThatWaits) {
+  SlowTerminal t;
+  OutputQueue q(Charset{});
+  q.SetWindowFeatures(kTitles);
+  q.Append("x", true);
+  t.room = 0;
+  q.Send(t.Writer());
+  q.Show(Titled("00:00:10"), {});
+  EXPECT_EQ(q.TakeWindowBack(), "\x1B[23;0t");
+  EXPECT_EQ(q.TakeWindowBack(), "") << "given back once";
+  t.room = 1'000'000;
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken, "x" + RenderAll(Titled("00:00:10"), Charset{}, {}) + "\x1B[22;0t\x1B]2;00:00:10 zerotik\x1B\\");
+
+  const size_t before = t.taken.size();
+  q.Redraw({});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken.substr(before), RenderAll(Titled("00:00:10"), Charset{}, {}) + "\x1B[22;0t\x1B]2;00:00:10 zerotik\x1B\\");
+}
+
+TEST(OutputQueue, NoTitleWhereTheTerminalHasNone) {
+  SlowTerminal t;
+  OutputQueue q(Charset{});
+  q.Show(Titled("00:00:10"), {});
+  q.Send(t.Writer());
+  EXPECT_EQ(t.taken, RenderAll(Titled("00:00:10"), Charset{}, {}));
+  EXPECT_EQ(q.TakeWindowBack(), "");
+}
+
+}  // namespace

@@ -40,11 +40,13 @@ size_t Plenty(size_t enough) { return enough; }
 
 // Every text about the command line is written in light green on the user's
 // screen, nothing is saved or changed, and the exit code is 0.
-TEST(CommandLine, Messages) {
-  const struct {
-    std::vector<std::string> args;
-    std::string text;
-  } cases[] = {
+struct MessageCase {
+  std::vector<std::string> args;
+  std::string text;
+};
+
+const std::vector<MessageCase>& MessageCases() {
+  static const std::vector<MessageCase> cases = {
       {{}, Help()},
       {{"5"}, Help()},
       {{"/?"}, Help()},
@@ -75,7 +77,11 @@ TEST(CommandLine, Messages) {
       {{"", "0"}, TimeMessage("Error in parameter " + Caret(20))},
       {{"99999999999", "0"}, TimeMessage("Error in parameter 99999999999" + Caret(29))},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(CommandLine, Messages) {
+  for (const auto& c : MessageCases()) {
     std::string label;
     for (const auto& a : c.args) label += "[" + a + "]";
     TimerRig rig(At(8, 0, 0));
@@ -85,6 +91,25 @@ TEST(CommandLine, Messages) {
       EXPECT_EQ(attr & 0x0F, 10) << label << ": \"" << piece << "\" not in light green";
     EXPECT_EQ(rig.terminal.enters, 0) << label << ": the screen was taken over";
     EXPECT_TRUE(rig.speaker.events.empty()) << label;
+  }
+}
+
+// --no-title and --no-notify, wherever they stand, count as no argument and
+// change no text: the DOS command line reads as without them.
+TEST(CommandLine, LongOptionsChangeNoMessage) {
+  for (const auto& c : MessageCases()) {
+    std::vector<std::vector<std::string>> variants(3, c.args);
+    variants[0].insert(variants[0].begin(), "--no-title");
+    variants[1].push_back("--no-notify");
+    variants[2].insert(variants[2].begin() + static_cast<long>(c.args.size() / 2), {"--no-notify", "--no-title"});
+    for (const auto& args : variants) {
+      std::string label;
+      for (const auto& a : args) label += "[" + a + "]";
+      TimerRig rig(At(8, 0, 0));
+      EXPECT_EQ(RunZerotik(rig.con, args, Plenty), 0) << label;
+      EXPECT_EQ(rig.terminal.stream, c.text) << label;
+      EXPECT_EQ(rig.terminal.enters, 0) << label;
+    }
   }
 }
 

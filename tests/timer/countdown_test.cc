@@ -213,3 +213,117 @@ TEST(CountDown, ChosenAlarmSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Titles(const LoggingTerminal& t) {
+  std::vector<std::string> out;
+  for (const auto& s : t.statuses)
+    if (!s.status.title.empty() && (out.empty() || out.back() != s.status.title)) out.push_back(s.status.title);
+  return out;
+}
+
+// The title reads the time left as the display shows it, changes with the
+// digits in the same show, and reads 00:00:00 during the alarm; the tab shows
+// the share of time gone, in the error state at the alarm; the screen given
+// back at the end takes neither along.
+TEST(CountDown, TitleAndProgressFollowTheDisplay) {
+  TimerRig rig(At(8, 0, 0, 300'000));
+  EXPECT_EQ(RunTimerProgram(rig, {"0", "3"}), 0);
+  EXPECT_EQ(Titles(rig.terminal),
+            (std::vector<std::string>{"00:00:03 zerotik", "00:00:02 zerotik", "00:00:01 zerotik", "00:00:00 zerotik"}));
+  for (const auto& s : rig.terminal.statuses) {
+    if (s.status.title.empty() || s.status.failed) continue;
+    const std::string digits = s.status.title.substr(0, 8);
+    EXPECT_EQ(ChangeTo(rig.terminal, {digits, kColourCounting}).atMicros, s.atMicros) << digits << " with its digits";
+  }
+  std::vector<std::pair<int, bool>> progress;
+  for (const auto& s : rig.terminal.statuses) progress.emplace_back(s.status.progress, s.status.failed);
+  // The cleared screen first; the error state comes with the light red.
+  EXPECT_EQ(progress, (std::vector<std::pair<int, bool>>{{-1, false}, {0, false}, {33, false}, {66, false}, {100, false},
+                                                         {100, true}, {-1, false}}));
+  const auto& red = ChangeTo(rig.terminal, {"00:00:00", kColourAlarm});
+  EXPECT_EQ(rig.terminal.statuses[rig.terminal.statuses.size() - 2].atMicros, red.atMicros)
+      << "the error state comes with the light red";
+  EXPECT_EQ(rig.terminal.statuses.back().status, WindowStatus{}) << "the final display has no title";
+}
+
+// One notification, right after the display first shows light red, with the
+// time that was set.
+TEST(CountDown, NotificationOnceAtTheAlarmsStart) {
+  const struct {
+    std::vector<std::string> args;
+    std::string body;
+  } cases[] = {{{"0", "3"}, "Time is up (0:03)"},
+               {{"5", "0"}, "Time is up (5:00)"},
+               {{"--no-title", "1", "30", "/m1"}, "Time is up (1:30)"}};
+  for (const auto& c : cases) {
+    TimerRig rig(At(8, 0, 0, 300'000));
+    EXPECT_EQ(RunTimerProgram(rig, c.args), 0);
+    ASSERT_EQ(rig.terminal.notices.size(), 1u) << c.body;
+    const auto& n = rig.terminal.notices[0];
+    EXPECT_EQ(n.title, "zerotik");
+    EXPECT_EQ(n.body, c.body);
+    EXPECT_EQ(n.shown, (BigTimeReading{"00:00:00", kColourAlarm}));
+    EXPECT_EQ(n.atMicros, ChangeTo(rig.terminal, {"00:00:00", kColourAlarm}).atMicros);
+  }
+}
+
+// --no-title and --no-notify, wherever they stand, turn each off alone; the
+// count-down and the alarm are the same either way.
+TEST(CountDown, OptionsTurnTitleAndNotificationOff) {
+  const struct {
+    std::vector<std::string> args;
+    bool title, notify;
+  } cases[] = {
+      {{"0", "3"}, true, true},
+      {{"--no-title", "0", "3"}, false, true},
+      {{"0", "3", "--no-notify"}, true, false},
+      {{"0", "--no-notify", "3", "--no-title"}, false, false},
+  };
+  for (const auto& c : cases) {
+    TimerRig rig(At(8, 0, 0, 300'000));
+    EXPECT_EQ(RunTimerProgram(rig, c.args), 0);
+    const std::string label = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(Readings(rig.terminal), Then(CountFrom(3), kAlarmColours)) << label;
+    EXPECT_EQ(!Titles(rig.terminal).empty(), c.title) << label;
+    bool progress = false;
+    for (const auto& s : rig.terminal.statuses) progress |= s.status.progress >= 0;
+    EXPECT_EQ(progress, c.title) << label;
+    EXPECT_EQ(rig.terminal.notices.size(), c.notify ? 1u : 0u) << label;
+  }
+}
+
+// The machine sleeps: the boot clock, which the count-down and its waits run
+// on, jumps while the steady clock stands still. Waking before the end shows
+// the right time left at once; waking after it starts the alarm at once.
+TEST(CountDown, SuspendedMachine) {
+  const int64_t sleepsAt = At(8, 0, 5, 500'000);
+  {
+    TimerRig rig(At(8, 0, 0, 200'000));
+    rig.clock.SuspendAt(sleepsAt, 10 * kMicrosPerSecond);
+    EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+    std::vector<BigTimeReading> expected = CountFrom(30);
+    expected.erase(expected.begin() + 6, expected.begin() + 15);  // 24 to 16 were slept through
+    EXPECT_EQ(Readings(rig.terminal), Then(expected, kAlarmColours));
+    const auto& woken = ChangeTo(rig.terminal, {"00:00:15", kColourCounting});
+    EXPECT_GE(woken.atMicros, sleepsAt);
+    EXPECT_LE(woken.atMicros, sleepsAt + 55'000) << "within a clock step of the wake-up";
+    const auto& alarm = ChangeTo(rig.terminal, {"00:00:00", kColourAlarm});
+    EXPECT_EQ(ClockSecond(alarm.atMicros + rig.clock.suspended), ClockSecond(At(8, 0, 31, 500'000)))
+        << "31 s after the start, asleep or not";
+  }
+  {
+    TimerRig rig(At(8, 0, 0, 200'000));
+    rig.clock.SuspendAt(sleepsAt, 60 * kMicrosPerSecond);
+    EXPECT_EQ(RunTimerProgram(rig, {"0", "30"}), 0);
+    std::vector<BigTimeReading> expected = CountFrom(30);
+    expected.resize(6);  // 30 to 25
+    EXPECT_EQ(Readings(rig.terminal), Then(expected, kAlarmColours));
+    const auto& alarm = ChangeTo(rig.terminal, {"00:00:00", kColourAlarm});
+    EXPECT_GE(alarm.atMicros, sleepsAt);
+    EXPECT_LE(alarm.atMicros, sleepsAt + 55'000) << "the alarm at the wake-up";
+  }
+}
+
+}  // namespace

@@ -78,11 +78,19 @@ void LoggingTerminal::Show(const TextScreen& screen, int bells) {
     ++idleShows;
   cleared_ = false;
   FakeTerminal::Show(screen, bells);
+  if (statuses.empty() || !(statuses.back().status == screen.windowStatus))
+    statuses.push_back({clock_.micros, screen.windowStatus});
   if (!same) {
     const BigTimeReading reading = ReadBigTime(screen);
     if (changes.empty() || !(changes.back().reading == reading)) changes.push_back({clock_.micros, reading});
   }
   clock_.micros += showMicros;
+}
+
+void LoggingTerminal::Notify(std::string_view title, std::string_view body) {
+  FakeTerminal::Notify(title, body);
+  notices.push_back({clock_.micros, changes.empty() ? BigTimeReading{} : changes.back().reading, std::string(title),
+                     std::string(body)});
 }
 
 char ReadBigChar(const TextScreen& screen, int column, int row) {

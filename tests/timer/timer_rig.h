@@ -59,6 +59,7 @@ class LoggingTerminal : public FakeTerminal {
   explicit LoggingTerminal(FakeClock& clock) : clock_(clock) {}
   void EnterScreen(bool alternate) override;
   void Show(const TextScreen& screen, int bells) override;
+  void Notify(std::string_view title, std::string_view body) override;
 
   // Shows of a screen that looked as the one shown before, with no bell:
   // work for nothing.
@@ -71,6 +72,19 @@ class LoggingTerminal : public FakeTerminal {
     BigTimeReading reading;
   };
   std::vector<Change> changes;  // each time the display read differently from before
+
+  struct StatusChange {
+    int64_t atMicros;
+    WindowStatus status;
+  };
+  std::vector<StatusChange> statuses;  // each time the window's title or progress changed
+
+  struct Notice {
+    int64_t atMicros;
+    BigTimeReading shown;  // the display as last shown before it
+    std::string title, body;
+  };
+  std::vector<Notice> notices;
 
  private:
   FakeClock& clock_;
