@@ -38,11 +38,16 @@ void Console::Beep() {
 
 void Console::Present() {
   if (!onScreen_) return;
-  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) return;
+  // Only the cells touched since the last call are compared, here and by the terminal.
+  if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_)) {
+    ClearTouched(screen);
+    return;
+  }
   terminal_.Show(screen, pendingBells_);
   pendingBells_ = 0;
   presented_ = screen;
   presentedValid_ = true;
+  ClearTouched(screen);
 }
 
 bool KeyPressed(Console& con) {

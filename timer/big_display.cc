@@ -59,11 +59,11 @@ std::string LastTwo(uint16_t value) {
   return text.substr(text.size() - 2);
 }
 
+}  // namespace
+
 std::string TimeText(uint16_t hours, uint16_t minutes, uint16_t seconds) {
   return LastTwo(hours) + ":" + LastTwo(minutes) + ":" + LastTwo(seconds);
 }
-
-}  // namespace
 
 void SetTimeCaption(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds) {
   s.caption = "Time left " + TimeText(hours, minutes, seconds);

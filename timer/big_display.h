@@ -40,6 +40,9 @@ int16_t BigTextColumn(std::string_view text);
 // Decimal digits of value, with leading "0" up to width.
 std::string ZeroPad(uint16_t value, uint8_t width);
 
+// The time as the display shows it, hh:mm:ss (the last two digits of each).
+std::string TimeText(uint16_t hours, uint16_t minutes, uint16_t seconds);
+
 // The screen's caption for a terminal too small to show the big digits: "Time left hh:mm:ss".
 void SetTimeCaption(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds);
 

@@ -208,11 +208,10 @@ void TtySession::Bell() {
 void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { SendStream(RenderStreamText(cp437, attr, charset_)); }
 
 void TtySession::EnterScreen(bool alternate) {
+  // The screen's first drawing clears the terminal.
   std::string bytes;
   if (alternate && !(onScreen_ && alternate_)) bytes += kEnterAlternateScreen;
   if (!alternate && onScreen_ && alternate_) bytes += kLeaveAlternateScreen;
-  bytes += kResetColours;
-  bytes += kClearScreen;
   onScreen_ = true;
   alternate_ = alternate;
   UpdateSize();
@@ -230,14 +229,26 @@ void TtySession::Show(const TextScreen& screen, int bells) {
 }
 
 void TtySession::LeaveScreen() {
-  if (!onScreen_) return;
-  const std::string bytes = LeaveBytes(alternate_);
+  if (onScreen_) LeaveWith(LeaveBytes(alternate_));
+}
+
+void TtySession::LeaveWith(std::string_view bytes) {
   onScreen_ = false;
   alternate_ = false;
   output_.ForgetScreen();
   output_.Append(bytes, false);
   PublishCrashRestore();
   Send();
+}
+
+void TtySession::Conclude(std::string_view farewell) {
+  if (!onScreen_ || !output_.ShowsNotice()) return;
+  // On the normal screen the notice is cleared away; the alternate one takes it along.
+  std::string bytes(kResetColours);
+  bytes += alternate_ ? kLeaveAlternateScreen : kClearScreen;
+  bytes += RenderStreamText(farewell, 0x07, charset_);
+  bytes += "\r\n";
+  LeaveWith(bytes);
 }
 
 void TtySession::Redraw() {

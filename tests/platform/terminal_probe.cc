@@ -26,6 +26,8 @@ int Probe(Console& con, const std::vector<std::string>& args) {
     SetTextColor(con.screen, 14);
     SetTextBackground(con.screen, 1);
     con.WriteLn("READY " + mode + " \xDB\xCD\x84");
+    // The screen's far corner in use: a terminal smaller than 80 x 25 cannot show it.
+    CellAt(con.screen, TextScreen::kWidth, TextScreen::kHeight) = Cell{'+', 0x1E};
   }
   for (int keys = 1;; ++keys) {
     const int key = ReadKey(con);
