@@ -40,13 +40,17 @@ void Console::Present() {
 
 void Console::ShowScreen() {
   if (!onScreen_) return;
+  // Only the cells touched since the last call are compared, here and by the terminal.
   if (presentedValid_ && pendingBells_ == 0 && SameLook(screen, presented_) &&
-      screen.windowStatus == presented_.windowStatus)
+      screen.windowStatus == presented_.windowStatus) {
+    ClearTouched(screen);
     return;
+  }
   terminal_.Show(screen, pendingBells_);
   pendingBells_ = 0;
   presented_ = screen;
   presentedValid_ = true;
+  ClearTouched(screen);
 }
 
 bool Console::KeyPressed() {

@@ -1,5 +1,6 @@
 #include "platform/screen_render.h"
 
+#include <array>
 #include <algorithm>
 #include <vector>
 
@@ -16,63 +17,162 @@ bool BlockAsReverseBlank(uint8_t ch, const Charset& charset) {
   return ch == kFullBlockCode && !charset.utf8 && charset.byteOf[kFullBlockCode - 0x80] == 0;
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
-void MoveTo(std::string& out, int x, int y) {
-  out += "\x1B[";
-  AppendNumber(out, y);
-  out += ';';
-  AppendNumber(out, x);
-  out += 'H';
-}
-
-// The terminal's cursor and pen while an update is written out.
-struct Pen {
-  int x = 0, y = 0;   // where the next character lands; 0 when not known
-  int attr = -1;      // colours in force; -1 when not known
+// How a cell looks, as the pen that draws it: its character in SGR colours,
+// -1 where any will do. A blank shows only its background, and so does a
+// block drawn in its background's colour (a dot turned off); a block that a
+// legacy set lacks is a blank in reverse video, whose foreground shows.
+struct Look {
+  uint8_t ch = ' ';
+  int8_t fg = -1, bg = -1;
+  bool reverse = false;
+  bool operator==(const Look&) const = default;
 };
 
-void SetColours(std::string& out, Pen& pen, uint8_t attr) {
-  if (pen.attr == attr) return;
-  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  out += "\x1B[";
-  if (pen.attr < 0) {
-    out += "0;" + ColourParameters(attr);  // also ends bold, underline and the like
-  } else {
-    const bool fgChanged = fg != (pen.attr & 0x0F), bgChanged = bg != ((pen.attr >> 4) & 0x07);
-    if (fgChanged) AppendNumber(out, ForegroundSgr(fg));
-    if (fgChanged && bgChanged) out += ';';
-    if (bgChanged) AppendNumber(out, 40 + kAnsiOf[bg]);
-  }
-  out += 'm';
-  pen.attr = attr;
+constexpr Look kEmptyLook{' ', -1, 40, false};
+
+Look LookOf(const Cell& c, const Charset& charset) {
+  const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+  if (IsBlank(c.ch)) return Look{' ', -1, static_cast<int8_t>(40 + kAnsiOf[bg]), false};
+  if (c.ch == kFullBlockCode && fg == bg) return Look{' ', -1, static_cast<int8_t>(40 + kAnsiOf[bg]), false};
+  if (BlockAsReverseBlank(c.ch, charset)) return Look{' ', static_cast<int8_t>(ForegroundSgr(fg)), -1, true};
+  return Look{c.ch, static_cast<int8_t>(ForegroundSgr(fg)), static_cast<int8_t>(40 + kAnsiOf[bg]), false};
 }
 
-void PutCell(std::string& out, Pen& pen, const Cell& c, int x, int y, const Charset& charset, TerminalSize size) {
-  if (pen.x != x || pen.y != y) MoveTo(out, x, y);
-  SetColours(out, pen, c.attr);
-  if (BlockAsReverseBlank(c.ch, charset))
-    out += "\x1B[7m \x1B[27m";
-  else
-    AppendCellChar(out, c.ch, charset);
-  // At the terminal's last column the cursor waits to wrap: its place is not known.
-  pen.x = x < size.columns ? x + 1 : 0;
+bool PenFits(const TerminalPen& pen, const Look& look) {
+  return pen.known && pen.reverse == look.reverse && (look.fg < 0 || pen.fg == look.fg) &&
+         (look.bg < 0 || pen.bg == look.bg);
+}
+
+// Sets what the pen lacks for look, in one sequence.
+void Dress(std::string& out, TerminalPen& pen, const Look& look) {
+  if (PenFits(pen, look)) return;
+  std::string params;
+  const auto add = [&params](int n) {
+    if (!params.empty()) params += ';';
+    params += std::to_string(n);
+  };
+  if (!pen.known) {
+    add(0);  // also ends bold, underline and the like
+    pen = TerminalPen{pen.x, pen.y, true, -1, -1, false};
+  }
+  if (pen.reverse != look.reverse) add(look.reverse ? 7 : 27);
+  if (look.fg >= 0 && pen.fg != look.fg) add(look.fg);
+  if (look.bg >= 0 && pen.bg != look.bg) add(look.bg);
+  out += "\x1B[" + params + "m";
+  pen.reverse = look.reverse;
+  if (look.fg >= 0) pen.fg = look.fg;
+  if (look.bg >= 0) pen.bg = look.bg;
+}
+
+// The screen as the terminal shows it in a view.
+struct Frame {
+  const TextScreen& screen;
+  const Charset& charset;
+  const ScreenView& view;
+  TerminalSize size;
+  ScreenArea visible;
+};
+
+// The look of terminal cell (tx, ty): the screen cell drawn there, or the
+// black of the cleared terminal around the view.
+Look LookAt(const Frame& f, int tx, int ty) {
+  const int dx = tx - 1 - f.view.left, dy = ty - 1 - f.view.top;
+  if (dx < 0 || dy < 0) return kEmptyLook;
+  const int x = dx / f.view.scale + 1, y = dy / f.view.scale + 1;
+  if (!f.visible.Holds(x, y)) return kEmptyLook;
+  return LookOf(CellAt(f.screen, x, y), f.charset);
+}
+
+std::string Absolute(int x, int y) {
+  if (x == 1) return y == 1 ? "\x1B[H" : "\x1B[" + std::to_string(y) + "H";
+  return "\x1B[" + std::to_string(y) + ';' + std::to_string(x) + 'H';
+}
+
+// n steps by a relative move: forward when n > 0, back when n < 0.
+std::string Steps(int n, char forward, char back) {
+  if (n == 0) return "";
+  const std::string count = n == 1 || n == -1 ? "" : std::to_string(n < 0 ? -n : n);
+  return "\x1B[" + count + (n > 0 ? forward : back);
+}
+
+// The cells from column from up to before column to of row y, written again
+// as they stand, when the pen draws them all as it is and they take fewer
+// than limit bytes.
+bool GapCells(const Frame& f, const TerminalPen& pen, int from, int to, int y, size_t limit, std::string& cells) {
+  for (int tx = from; tx < to; ++tx) {
+    const Look look = LookAt(f, tx, y);
+    if (!PenFits(pen, look)) return false;
+    AppendCellChar(cells, look.ch, f.charset);
+    if (cells.size() >= limit) return false;
+  }
+  return true;
+}
+
+// Moves the cursor to (x, y) the cheapest way: an absolute move, relative
+// steps, a carriage return, or over a gap by writing its cells again.
+void MoveTo(std::string& out, TerminalPen& pen, const Frame& f, int x, int y) {
+  if (pen.x == x && pen.y == y) return;
+  std::string best = Absolute(x, y);
+  if (pen.x > 0 && pen.y > 0) {
+    const std::string vertical = Steps(y - pen.y, 'B', 'A');
+    std::string across = Steps(x - pen.x, 'C', 'D');
+    const std::string fromLeft = "\r" + Steps(x - 1, 'C', 'D');
+    if (fromLeft.size() < across.size()) across = fromLeft;
+    std::string cells;
+    if (y == pen.y && x > pen.x && GapCells(f, pen, pen.x, x, y, across.size(), cells)) across = cells;
+    if (vertical.size() + across.size() < best.size()) best = vertical + across;
+  }
+  out += best;
+  pen.x = x;
   pen.y = y;
 }
 
-int Columns(TerminalSize size) { return std::min(TextScreen::kWidth, size.columns); }
-int Rows(TerminalSize size) { return std::min(TextScreen::kHeight, size.rows); }
-
-void PlaceCursor(std::string& out, const TextScreen& next, TerminalSize size) {
-  MoveTo(out, std::clamp(next.cursorX, 1, std::max(1, size.columns)), std::clamp(next.cursorY, 1, std::max(1, size.rows)));
+void Put(std::string& out, TerminalPen& pen, const Frame& f, int x, int y, const Look& look) {
+  MoveTo(out, pen, f, x, y);
+  Dress(out, pen, look);
+  AppendCellChar(out, look.ch, f.charset);
+  // At the terminal's last column the cursor waits to wrap: its place is not known.
+  pen.x = x < f.size.columns ? x + 1 : 0;
 }
 
-// Cells that show alike: the same character in the same colours, or blanks
-// on the same background, whose foreground nobody can see.
-bool LookAlike(const Cell& a, const Cell& b) {
-  if (a == b) return true;
-  const auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; };
-  return blank(a.ch) && blank(b.ch) && (a.attr & 0x70) == (b.attr & 0x70);
+void PlaceCursor(std::string& out, TerminalPen& pen, const Frame& f) {
+  const int x = std::clamp(TerminalColumn(f.view, f.screen.cursorX), 1, std::max(1, f.size.columns));
+  const int y = std::clamp(TerminalRow(f.view, f.screen.cursorY), 1, std::max(1, f.size.rows));
+  MoveTo(out, pen, f, x, y);
+}
+
+// Draws the cells of next that look other than in shown, looking only within
+// spans, each as scale x scale cells, row by row.
+void DrawChanges(std::string& out, TerminalPen& pen, const TextScreen& shown, const Frame& f,
+                 const std::array<RowSpan, TextScreen::kHeight>& spans) {
+  const ScreenArea& v = f.visible;
+  const int scale = f.view.scale;
+  std::array<uint8_t, TextScreen::kWidth> changed{};
+  for (int y = v.top; y <= v.bottom; ++y) {
+    const RowSpan span = spans[static_cast<size_t>(y - 1)];
+    size_t n = 0;
+    for (int x = std::max<int>(span.first, v.left); x <= std::min<int>(span.last, v.right); ++x)
+      if (!(LookOf(CellAt(f.screen, x, y), f.charset) == LookOf(CellAt(shown, x, y), f.charset)))
+        changed[n++] = static_cast<uint8_t>(x);
+    for (int j = 0; n > 0 && j < scale; ++j) {
+      const int ty = TerminalRow(f.view, y) + j;
+      for (size_t k = 0; k < n; ++k) {
+        const Look look = LookOf(CellAt(f.screen, changed[k], y), f.charset);
+        for (int i = 0; i < scale; ++i) Put(out, pen, f, TerminalColumn(f.view, changed[k]) + i, ty, look);
+      }
+    }
+  }
+}
+
+const TextScreen& BlackScreen() {
+  static const TextScreen black = [] {
+    TextScreen s;
+    ResetTextMode(s);
+    return s;
+  }();
+  return black;
 }
 
 }  // namespace
@@ -81,44 +181,42 @@ std::string ColourParameters(uint8_t attr) {
   return std::to_string(ForegroundSgr(attr & 0x0F)) + ';' + std::to_string(40 + kAnsiOf[(attr >> 4) & 0x07]);
 }
 
-std::string RenderChanges(const TextScreen& shown, const TextScreen& next, const Charset& charset, TerminalSize size) {
+std::string RenderChanges(const TextScreen& shown, const TextScreen& next, const Charset& charset,
+                          const ScreenView& view, TerminalSize size, TerminalPen& pen) {
+  const Frame f{next, charset, view, size, VisibleArea(view, size)};
   std::string out;
-  Pen pen;
-  for (int y = 1; y <= Rows(size); ++y) {
-    for (int x = 1; x <= Columns(size); ++x) {
-      const Cell& c = CellAt(next, x, y);
-      if (LookAlike(c, CellAt(shown, x, y))) continue;
-      if (pen.y == y && pen.x > 0 && pen.x < x) {  // skip the unchanged cells: shorter than a move
-        out += "\x1B[";
-        AppendNumber(out, x - pen.x);
-        out += 'C';
-        pen.x = x;
-      }
-      PutCell(out, pen, c, x, y, charset, size);
-    }
-  }
-  if (!out.empty() || shown.cursorX != next.cursorX || shown.cursorY != next.cursorY) PlaceCursor(out, next, size);
+  DrawChanges(out, pen, shown, f, next.touched);
+  if (!out.empty() || shown.cursorX != next.cursorX || shown.cursorY != next.cursorY) PlaceCursor(out, pen, f);
+  return out;
+}
+
+std::string RenderChanges(const TextScreen& shown, const TextScreen& next, const Charset& charset, TerminalSize size) {
+  TerminalPen pen;
+  return RenderChanges(shown, next, charset, ScreenView{}, size, pen);
+}
+
+std::string RenderAll(const TextScreen& next, const Charset& charset, const ScreenView& view, TerminalSize size,
+                      TerminalPen& pen) {
+  // Cleared in black, the terminal needs only what does not look empty.
+  std::string out = "\x1B[0;40m\x1B[2J";
+  pen = TerminalPen{0, 0, true, -1, 40, false};
+  const Frame f{next, charset, view, size, VisibleArea(view, size)};
+  DrawChanges(out, pen, BlackScreen(), f, BlackScreen().touched);
+  PlaceCursor(out, pen, f);
   return out;
 }
 
 std::string RenderAll(const TextScreen& next, const Charset& charset, TerminalSize size) {
-  std::string out = "\x1B[0m\x1B[2J";
-  Pen pen;
-  for (int y = 1; y <= Rows(size); ++y)
-    for (int x = 1; x <= Columns(size); ++x) PutCell(out, pen, CellAt(next, x, y), x, y, charset, size);
-  PlaceCursor(out, next, size);
-  return out;
+  TerminalPen pen;
+  return RenderAll(next, charset, ScreenView{}, size, pen);
 }
 
-bool TooSmallForScreen(TerminalSize size) {
-  return size.columns < TextScreen::kWidth || size.rows < TextScreen::kHeight;
-}
-
-std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, TerminalSize size) {
+std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, TerminalSize size,
+                              const ScreenView& view) {
   const auto dimensions = [](int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); };
   std::vector<std::string> lines = {
       "Terminal too small",
-      "needs " + dimensions(TextScreen::kWidth, TextScreen::kHeight) + ", has " + dimensions(size.columns, size.rows)};
+      "needs " + dimensions(view.needColumns, view.needRows) + ", has " + dimensions(size.columns, size.rows)};
   if (!screen.caption.empty()) lines.push_back(screen.caption);
 
   const int columns = std::max(1, size.columns), rows = std::max(1, size.rows);
@@ -126,7 +224,7 @@ std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, 
   const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
   for (int i = 0; i < static_cast<int>(lines.size()) && top + i <= rows; ++i) {
     const std::string line = lines[static_cast<size_t>(i)].substr(0, static_cast<size_t>(columns));
-    MoveTo(out, (columns - static_cast<int>(line.size())) / 2 + 1, top + i);
+    out += Absolute((columns - static_cast<int>(line.size())) / 2 + 1, top + i);
     AppendForTerminal(out, line, charset);
   }
   return out;

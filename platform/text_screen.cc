@@ -7,13 +7,40 @@
 // Cells compare as memory: no padding, no two representations of one cell.
 static_assert(std::has_unique_object_representations_v<Cell>);
 
-bool SameLook(const TextScreen& a, const TextScreen& b) {
-  return a.cursorX == b.cursorX && a.cursorY == b.cursorY &&
-         std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+bool SameLook(const TextScreen& next, const TextScreen& shown) {
+  if (next.cursorX != shown.cursorX || next.cursorY != shown.cursorY) return false;
+  for (int y = 1; y <= TextScreen::kHeight; ++y) {
+    const RowSpan span = next.touched[static_cast<size_t>(y - 1)];
+    if (span.first > span.last) continue;
+    const Cell* a = &CellAt(next, span.first, y);
+    if (std::memcmp(a, &CellAt(shown, span.first, y), sizeof(Cell) * static_cast<size_t>(span.last - span.first + 1)) != 0)
+      return false;
+  }
+  return true;
 }
 
 Cell& CellAt(TextScreen& s, int x, int y) {
+  RowSpan& span = s.touched[static_cast<size_t>(y - 1)];
+  span.first = static_cast<int16_t>(std::min<int>(span.first, x));
+  span.last = static_cast<int16_t>(std::max<int>(span.last, x));
   return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
+}
+
+void ClearTouched(TextScreen& s) { s.touched.fill(RowSpan{TextScreen::kWidth + 1, 0}); }
+
+void AddTouched(TextScreen& into, const TextScreen::Touched& from) {
+  for (size_t y = 0; y < into.touched.size(); ++y) {
+    RowSpan& a = into.touched[y];
+    const RowSpan& b = from[y];
+    a = RowSpan{std::min(a.first, b.first), std::max(a.last, b.last)};
+  }
+}
+
+std::string RowText(const TextScreen& s, int y) {
+  std::string text;
+  for (int x = 1; x <= TextScreen::kWidth; ++x) text += static_cast<char>(CellAt(s, x, y).ch);
+  const size_t end = text.find_last_not_of(std::string_view(" \0\xFF", 3));
+  return text.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
 const Cell& CellAt(const TextScreen& s, int x, int y) {
@@ -23,6 +50,7 @@ const Cell& CellAt(const TextScreen& s, int x, int y) {
 void ResetTextMode(TextScreen& s) {
   s.attr = 0x07;
   s.cells.fill(Cell{' ', 0x07});
+  s.touched.fill(RowSpan{});
   s.windowLeft = 1;
   s.windowTop = 1;
   s.windowRight = TextScreen::kWidth;

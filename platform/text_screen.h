@@ -15,11 +15,23 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The columns first to last of one row; none when first > last.
+struct RowSpan {
+  int16_t first = 1, last = 80;
+  bool operator==(const RowSpan&) const = default;
+};
+
 struct TextScreen {
   static constexpr int kWidth = 80;
   static constexpr int kHeight = 25;
 
   std::array<Cell, kWidth * kHeight> cells{};  // row by row from the top left
+  // The cells written, row by row, since the screen was last handed to the
+  // terminal: only these can differ from what it shows, so only these are
+  // compared. CellAt on a screen that may change marks its cell; a screen
+  // written cell by cell in another way starts with every row marked.
+  using Touched = std::array<RowSpan, kHeight>;
+  Touched touched{};
   // The text window, in screen coordinates (1-based, inclusive).
   int windowLeft = 1, windowTop = 1, windowRight = kWidth, windowBottom = kHeight;
   // The cursor, in screen coordinates (1-based).
@@ -31,15 +43,27 @@ struct TextScreen {
   std::string caption;
   // The title and progress of the terminal's window or tab (not the text window), where it has them.
   WindowStatus windowStatus;
+  // What the screen leaves the user as a line of text (code page 437) when the
+  // program ends on a terminal too small to show it; empty when nothing.
+  std::string farewell;
 };
 
-// True when a terminal shows a and b alike: the same cells and cursor. Cheap:
-// a comparison of memory, not of cell after cell.
-bool SameLook(const TextScreen& a, const TextScreen& b);
+// True when a terminal showing shown shows next alike: the same cells where
+// next was touched, and the same cursor. Cheap: the touched spans compared as
+// memory, not the whole screen cell after cell.
+bool SameLook(const TextScreen& next, const TextScreen& shown);
 
-// The cell at screen column x, row y (1-based).
+// The cell at screen column x, row y (1-based); the writable one is marked touched.
 Cell& CellAt(TextScreen& s, int x, int y);
 const Cell& CellAt(const TextScreen& s, int x, int y);
+
+// Nothing touched: the screen is what the terminal was handed.
+void ClearTouched(TextScreen& s);
+// Marks the cells of from as touched in into as well.
+void AddTouched(TextScreen& into, const TextScreen::Touched& from);
+
+// The characters of row y (code page 437), trailing blanks dropped.
+std::string RowText(const TextScreen& s, int y);
 
 // The 80 x 25 colour text mode: blank screen in light grey on black, whole-screen window, cursor home.
 void ResetTextMode(TextScreen& s);

@@ -156,6 +156,7 @@ void ShowFinalDisplay(Console& con) {
   con.Leave();
   con.Enter(false);
   ShowBigTime(con.screen, 0, 0, 0, kColourFinal);
+  con.screen.farewell = TimeText(0, 0, 0);
   SetColours(con.screen, 7, 0);
   con.GotoXY(1, kTimeRow + 8);
   con.Present();

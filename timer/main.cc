@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   TerminalProgramOptions options;
   options.clockSteps = ClockSteps::PcTicks;  // the alarms' rhythms were made for the PC clock
   options.speaker = OpenSoundSpeaker;
+  options.scalesUp = true;  // only big digits of full blocks on its screen
   return RunOnTerminal(argc, argv, options, Zerotik);
 }

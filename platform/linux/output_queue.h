@@ -3,8 +3,9 @@
 // here waits: Send writes what the terminal takes now and keeps the rest for
 // the next call. Screens shown meanwhile merge: only the latest goes out, as
 // the changes from the screen the terminal was sent, once the bytes before it
-// are out; so a terminal that reads again catches up in one update. On a
-// terminal too small for the screen a notice of the sizes stands in for it.
+// are out; so a terminal that reads again catches up in one update. The
+// screen is shown in the view its content and the terminal's size call for
+// (screen_view.h); the view is kept while the content fits it.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,13 @@ class OutputQueue {
   // terminal shows its alternate screen once they are out.
   void Append(std::string_view bytes, bool alternate);
 
+  // Whether the screens may be drawn larger on a larger terminal.
+  void AllowScaling(bool mayScale) { mayScale_ = mayScale; }
+
   // The screen to show at size.
   void Show(const TextScreen& screen, TerminalSize size);
+  // The latest screen is to be shown as the notice of a terminal too small for it.
+  bool ShowsNotice();
   // What the terminal shows is unknown (a new size, back from a stop): the
   // latest screen goes out again, whole, at size.
   void Redraw(TerminalSize size);
@@ -82,6 +88,10 @@ class OutputQueue {
   bool sentValid_ = false;          // false: the next screen goes out whole
   std::string sentNotice_;          // the too-small notice the terminal shows, if any
   TerminalSize size_;
+  bool mayScale_ = false;
+  ScreenView view_;                 // how the terminal shows sent_
+  bool viewValid_ = false;          // false: the view is chosen afresh
+  TerminalPen pen_;                 // the terminal's cursor and colours once the chunks are out
   int bells_ = 0;
   bool gone_ = false;
   WindowFeatures windowFeatures_;

@@ -51,6 +51,7 @@ Outcome Run(TtySession& session, const TerminalProgramOptions& options, Terminal
     outcome.code = program(con, args);
     speaker->ToneOff();
     con.Present();
+    session.Conclude(con.screen.farewell);
   } catch (const Interrupted& i) {
     outcome.signal = i.signal;
   } catch (const TerminalHangUp&) {
@@ -137,6 +138,7 @@ int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, 
   std::unique_ptr<TtySession> session;
   if (error.empty()) session = TtySession::Open(charset, error);
   if (!session) return RunScreenless(ProgramName(argc, argv), error, charset, program, args);
+  session->AllowScaling(options.scalesUp);
   const Outcome outcome = Run(*session, options, program, args);
   session.reset();  // the terminal as the user had it; the signal handlers as they were
 

@@ -29,6 +29,10 @@ struct TerminalProgramOptions {
   // tones; without it tones only ring the terminal's bell, and no sound
   // library is linked.
   SpeakerMaker speaker = nullptr;
+  // The screen holds only full blocks and blanks, which stay exact when each
+  // cell is drawn as a square of cells: on a larger terminal it is drawn
+  // larger, centred.
+  bool scalesUp = false;
 };
 
 // The program gets the console and its command-line parameters (argv[1] on,
@@ -39,6 +43,7 @@ struct TerminalProgramOptions {
 // cannot and the exit code is 1. A signal that ends the program
 // restores the terminal and then ends the process by that signal; a hang-up
 // ends it quietly with exit code 1. The screen is shown once more after the
-// program returns, so its last drawing stays on the terminal.
+// program returns, so its last drawing stays on the terminal; on a terminal
+// too small for it, the screen's farewell stays as a line of text instead.
 using TerminalProgram = int (*)(Console& con, const std::vector<std::string>& args);
 int RunOnTerminal(int argc, char** argv, const TerminalProgramOptions& options, TerminalProgram program);

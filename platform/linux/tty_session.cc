@@ -214,11 +214,10 @@ void TtySession::Bell() {
 void TtySession::WriteStream(std::string_view cp437, uint8_t attr) { SendStream(RenderStreamText(cp437, attr, charset_)); }
 
 void TtySession::EnterScreen(bool alternate) {
+  // The screen's first drawing clears the terminal.
   std::string bytes;
   if (alternate && !(onScreen_ && alternate_)) bytes += kEnterAlternateScreen;
   if (!alternate && onScreen_ && alternate_) bytes += kLeaveAlternateScreen;
-  bytes += kResetColours;
-  bytes += kClearScreen;
   onScreen_ = true;
   alternate_ = alternate;
   UpdateSize();
@@ -238,7 +237,11 @@ void TtySession::Show(const TextScreen& screen, int bells) {
 void TtySession::LeaveScreen() {
   if (!onScreen_) return;
   output_.ForgetScreen();
-  const std::string bytes = output_.TakeWindowBack() + LeaveBytes(alternate_);
+  LeaveWith(output_.TakeWindowBack() + LeaveBytes(alternate_));
+}
+
+void TtySession::LeaveWith(std::string_view bytes) {
+  output_.ForgetScreen();
   onScreen_ = false;
   alternate_ = false;
   output_.Append(bytes, false);
@@ -251,6 +254,18 @@ void TtySession::Notify(std::string_view title, std::string_view body) {
   if (!onScreen_ || bytes.empty()) return;
   output_.Append(bytes, alternate_);
   Send();
+}
+
+void TtySession::Conclude(std::string_view farewell) {
+  if (!onScreen_ || !output_.ShowsNotice()) return;
+  // On the normal screen the notice is cleared away; the alternate one takes it along.
+  output_.ForgetScreen();
+  std::string bytes = output_.TakeWindowBack();
+  bytes += kResetColours;
+  bytes += alternate_ ? kLeaveAlternateScreen : kClearScreen;
+  bytes += RenderStreamText(farewell, 0x07, charset_);
+  bytes += "\r\n";
+  LeaveWith(bytes);
 }
 
 void TtySession::Redraw() {

@@ -34,6 +34,13 @@ class TtySession : public Terminal {
   void LeaveScreen() override;
   void Notify(std::string_view title, std::string_view body) override;
 
+  // Whether the screen may be drawn larger on a larger terminal (screen_view.h).
+  void AllowScaling(bool mayScale) { output_.AllowScaling(mayScale); }
+  // The program has ended: where a notice of the terminal's size stands in
+  // for its screen, the notice goes and farewell (code page 437) is left as a
+  // line of text, the cursor on the next line.
+  void Conclude(std::string_view farewell);
+
   int Fd() const { return fd_; }
   const Charset& CharacterSet() const { return charset_; }
 
@@ -62,6 +69,8 @@ class TtySession : public Terminal {
   TtySession(int fd, const termios& saved, const Charset& charset);
   void SetInputMode();
   void Redraw();
+  // Gives the screen up: bytes are the last the screen gets.
+  void LeaveWith(std::string_view bytes);
   void Stop();
   void UpdateSize();
   void PublishCrashRestore();

@@ -101,7 +101,7 @@ TEST(Environments, FullScreenInTheCAndALegacyLocale) {
     z.Pump(100);
     z.Write("\x1B");
     EXPECT_TRUE(z.WaitExit().exited);
-    EXPECT_NE(z.Output().find(utf8 ? "\u2588" : "\x1B[7m \x1B[27m"), std::string::npos) << utf8;
+    EXPECT_NE(z.Output().find(utf8 ? "\u2588" : "\x1B[7;"), std::string::npos) << utf8;  // reverse blanks in a legacy set
     if (!utf8) {
       EXPECT_FALSE(HasC1Byte(z.Output()));
     }
@@ -173,11 +173,12 @@ TEST(Environments, TerminfoPlacesWithoutEntries) {
   EXPECT_TRUE(p.WaitExit().signaled);
 }
 
-// Smaller than 80 x 25: a notice of the sizes (and the time left) while the
-// program works on; drawn whole as soon as the terminal is large enough.
+// Smaller than what the screen holds: a notice of the sizes (the size the
+// content needs; the time left) while the program works on; drawn whole as
+// soon as the terminal is large enough.
 TEST(Environments, SmallTerminalGrowing) {
   PtyProgram v(kVuosiko, {}, PtyOptions{20, 60, true, false, {}});
-  ASSERT_TRUE(v.WaitForText("needs 80 x 25, has 60 x 20"));
+  ASSERT_TRUE(v.WaitForText("needs 80 x 5, has 60 x 20"));  // the title, rows 2 to 5, and the date's prompt
   v.Write("241287\r");  // typed blind: the keys act as usual
   v.Pump(300);
   EXPECT_EQ(v.Screen().ScreenText().find("UUDELLEEN"), std::string::npos);
@@ -191,7 +192,7 @@ TEST(Environments, SmallTerminalGrowing) {
   PtyProgram z(kZerotik, {"/m2", "0", "30"}, PtyOptions{20, 60, true, false, {}});
   ASSERT_TRUE(z.WaitForText("Time left 00:00:"));
   const std::string first = z.Screen().ScreenText();
-  EXPECT_NE(first.find("needs 80 x 25, has 60 x 20"), std::string::npos);
+  EXPECT_NE(first.find(", has 60 x 20"), std::string::npos);
   ASSERT_TRUE(z.WaitFor([&](const EmulatedTerminal& t) { return t.ScreenText() != first; })) << "it counts on";
   z.Resize(25, 80);
   ASSERT_TRUE(z.WaitFor([](const EmulatedTerminal& t) { return t.Foreground(10, 9) == 14 && t.CharAt(10, 9) != U' '; }))

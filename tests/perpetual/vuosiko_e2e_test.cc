@@ -44,10 +44,13 @@ std::string LocalDateText(std::time_t at = std::time(nullptr)) {
 double SecondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
 // The whole dialogue: a refused date, the month, a refused answer and the
-// end, checked on the emulated screen after each step.
-TEST(VuosikoEndToEnd, WholeDialogue) {
+// end, checked on the emulated screen after each step. The screen uses rows
+// 1 to 24: a terminal of 80 x 24 shows it as it stands.
+void WholeDialogueOn(int rows) {
   const Steady::time_point started = Steady::now();
-  PtyProgram p(VUOSIKO_PATH, {});
+  PtyOptions options;
+  options.rows = rows;
+  PtyProgram p(VUOSIKO_PATH, {}, options);
   ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
   const Steady::time_point prompted = Steady::now();
   const EmulatedTerminal& t = p.Screen();
@@ -135,6 +138,26 @@ TEST(VuosikoEndToEnd, WholeDialogue) {
   EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
   const std::string& out = p.Output();
   EXPECT_EQ(out.substr(out.rfind("\x1B[")), "\x1B[0m") << "the colours are reset at the end";
+}
+
+TEST(VuosikoEndToEnd, WholeDialogue) { WholeDialogueOn(25); }
+TEST(VuosikoEndToEnd, WholeDialogueOn80x24) { WholeDialogueOn(24); }
+
+// Ended on a terminal too small for its screen, vuosiko leaves its closing
+// line as a line of text in place of the notice, the cursor on the next line.
+TEST(VuosikoEndToEnd, ClosingLineOnASmallTerminal) {
+  PtyProgram p("/bin/sh", {"-c", "" VUOSIKO_PATH "; printf 'rc=%s' $?"}, PtyOptions{20, 60, true, false, {}});
+  ASSERT_TRUE(p.WaitForText(", has 60 x 20")) << p.Screen().ScreenText();
+  p.Write("241287\r");
+  p.Pump(200);
+  p.Write("e\r");
+  ASSERT_TRUE(p.WaitExit().exited);
+  const EmulatedTerminal& t = p.Screen();
+  EXPECT_EQ(t.ScreenText().find("too small"), std::string::npos) << t.ScreenText();
+  EXPECT_TRUE(std::regex_match(t.RowText(1), std::regex(R"(KULUI: \d\d:\d\d:\d\d\.\d\d   PÄIVÄYS: \S+ \d{1,2}:\d\d:\d\d)")))
+      << t.ScreenText();
+  EXPECT_EQ(t.RowText(2), "rc=0") << "the shell's output on a line of its own";
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -30,6 +30,15 @@ struct SlowTerminal {
   }
 };
 
+// The bytes a run of updates makes, each from the terminal's state after the one before.
+struct Updates {
+  TerminalPen pen;
+  std::string All(const TextScreen& s, TerminalSize size = {}) { return RenderAll(s, Charset{}, ScreenView{}, size, pen); }
+  std::string Changes(const TextScreen& a, const TextScreen& b) {
+    return RenderChanges(a, b, Charset{}, ScreenView{}, {}, pen);
+  }
+};
+
 TextScreen Showing(const std::string& text, int colour = 14) {
   TextScreen s;
   ResetTextMode(s);
@@ -57,7 +66,10 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   t.room = 1'000'000;
   q.Send(t.Writer());
   EXPECT_FALSE(q.Waiting());
-  EXPECT_EQ(t.taken, RenderAll(first, Charset{}, {}) + RenderChanges(first, latest, Charset{}, {}));
+  Updates u;
+  std::string expected = u.All(first);
+  expected += u.Changes(first, latest);
+  EXPECT_EQ(t.taken, expected);
   EXPECT_EQ(t.screen.RowText(1), "00:00:08");
   EXPECT_EQ(t.screen.Foreground(1, 1), 12);
 
@@ -65,7 +77,7 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
   const size_t before = t.taken.size();
   q.Show(between, {});
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderChanges(latest, between, Charset{}, {}));
+  EXPECT_EQ(t.taken.substr(before), u.Changes(latest, between));
 }
 
 // On a terminal too small for the screen the notice stands in for it, sent
@@ -73,28 +85,38 @@ TEST(OutputQueue, ScreensMergeWhileTheTerminalDoesNotRead) {
 // the screen goes out whole.
 TEST(OutputQueue, NoticeOnATooSmallTerminal) {
   const TerminalSize small{60, 20};
-  TextScreen screen = Showing("00:00:10");
-  screen.caption = "Time left 00:00:10";
+  const auto wide = [](const std::string& text) {
+    TextScreen s = Showing(text);
+    CellAt(s, 70, 1).ch = '|';  // the content is 70 columns wide
+    s.caption = "Time left " + text;
+    return s;
+  };
+  const TextScreen screen = wide("00:00:10");
   SlowTerminal t;
   OutputQueue q(Charset{});
   q.Show(screen, small);
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small));
+  const ScreenView notice = ChooseView(screen, small, false);
+  ASSERT_TRUE(notice.notice);
+  EXPECT_EQ(notice.needColumns, 70);
+  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small, notice));
+  EXPECT_TRUE(q.ShowsNotice());
   q.Show(screen, small);  // nothing new to say
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small));
+  EXPECT_EQ(t.taken, RenderSmallNotice(screen, Charset{}, small, notice));
 
-  TextScreen next = Showing("00:00:09");
-  next.caption = "Time left 00:00:09";
+  const TextScreen next = wide("00:00:09");
   const size_t before = t.taken.size();
   q.Show(next, small);
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderSmallNotice(next, Charset{}, small));
+  EXPECT_EQ(t.taken.substr(before), RenderSmallNotice(next, Charset{}, small, notice));
 
   const size_t grown = t.taken.size();
   q.Redraw({});
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(grown), RenderAll(next, Charset{}, {}));
+  Updates u;
+  EXPECT_EQ(t.taken.substr(grown), u.All(next));
+  EXPECT_FALSE(q.ShowsNotice());
 }
 
 // However long the terminal does not read, what waits stays two updates: the
@@ -112,8 +134,11 @@ TEST(OutputQueue, WhatWaitsStaysBounded) {
   }
   t.room = 1'000'000;
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken.substr(before), RenderChanges(Showing("start"), Showing("0", 9), Charset{}, {}) +
-                                        RenderChanges(Showing("0", 9), Showing("9999", 9 + 9999 % 6), Charset{}, {}));
+  Updates u;
+  u.All(Showing("start"));
+  std::string expected = u.Changes(Showing("start"), Showing("0", 9));
+  expected += u.Changes(Showing("0", 9), Showing("9999", 9 + 9999 % 6));
+  EXPECT_EQ(t.taken.substr(before), expected);
   EXPECT_EQ(t.screen.RowText(1), "9999");
 }
 
@@ -128,7 +153,7 @@ TEST(OutputQueue, BellsMergeBehindATerminalThatDoesNotRead) {
   q.Send(t.Writer());
   EXPECT_EQ(t.screen.Bells(), 3);
 
-  t.room = 3;
+  t.room = 1;  // the update taken in part
   q.Show(Showing("y"), {});
   q.Send(t.Writer());
   for (int i = 0; i < 5; ++i) {
@@ -248,7 +273,10 @@ TEST(OutputQueue, TitleGoesInTheScreensWrite) {
   q.Show(Titled("00:00:10"), {});
   q.Send(t.Writer());
   EXPECT_EQ(t.calls, 1) << "one write";
-  const std::string first = RenderAll(Titled("00:00:10"), Charset{}, {}) + "\x1B[22;0t\x1B]2;00:00:10 zerotik\x1B\\";
+  // The queue keeps the terminal's pen from one update to the next; so does the expectation.
+  TerminalPen pen;
+  const std::string first =
+      RenderAll(Titled("00:00:10"), Charset{}, ScreenView{}, {}, pen) + "\x1B[22;0t\x1B]2;00:00:10 zerotik\x1B\\";
   EXPECT_EQ(t.taken, first);
 
   // The next update begins, then the terminal stops reading.
@@ -261,9 +289,9 @@ TEST(OutputQueue, TitleGoesInTheScreensWrite) {
   q.Send(t.Writer());
   t.room = 1'000'000;
   q.Send(t.Writer());
-  EXPECT_EQ(t.taken, first + RenderChanges(Titled("00:00:10"), Titled("00:00:09"), Charset{}, {}) +
-                         "\x1B]2;00:00:09 zerotik\x1B\\" +
-                         RenderChanges(Titled("00:00:09"), Titled("00:00:07"), Charset{}, {}) +
+  const std::string to09 = RenderChanges(Titled("00:00:10"), Titled("00:00:09"), Charset{}, ScreenView{}, {}, pen);
+  const std::string to07 = RenderChanges(Titled("00:00:09"), Titled("00:00:07"), Charset{}, ScreenView{}, {}, pen);
+  EXPECT_EQ(t.taken, first + to09 + "\x1B]2;00:00:09 zerotik\x1B\\" + to07 +
                          "\x1B]2;00:00:07 zerotik\x1B\\")
       << "nothing of 00:00:08";
 }

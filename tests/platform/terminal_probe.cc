@@ -25,6 +25,8 @@ int Probe(Console& con, const std::vector<std::string>& args) {
     con.Enter(mode == "alt");
     con.SetColour(14, 1);
     con.WriteLn("READY " + mode + " \xDB\xCD\x84");
+    // The screen's far corner in use: a terminal smaller than 80 x 25 cannot show it.
+    CellAt(con.screen, TextScreen::kWidth, TextScreen::kHeight) = Cell{'+', 0x1E};
   }
   for (int keys = 1;; ++keys) {
     const int key = con.ReadKey();

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -14,6 +15,7 @@
 #include "common/cp437.h"
 #include "tests/support/pty_program.h"
 #include "tests/timer/timer_rig.h"
+#include "timer/big_display.h"
 
 namespace {
 
@@ -236,3 +238,114 @@ TEST_F(ZerotikEndToEnd, AlarmEndsOnTimeWhileTheTerminalDoesNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The big display as a terminal of any size shows it: the lit cells' bounds,
+// the scale found from their height (the display's digits are 7 rows high),
+// and the time read back from one cell of each scaled square.
+struct SeenDisplay {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int scale = 0;
+  BigTimeReading reading;
+};
+
+SeenDisplay SeeDisplay(const EmulatedTerminal& t) {
+  SeenDisplay d{t.Columns() + 1, t.Rows() + 1, 0, 0};
+  for (int y = 1; y <= t.Rows(); ++y)
+    for (int x = 1; x <= t.Columns(); ++x)
+      if (t.CharAt(x, y) == U'\u2588') {
+        d.left = std::min(d.left, x), d.top = std::min(d.top, y);
+        d.right = std::max(d.right, x), d.bottom = std::max(d.bottom, y);
+      }
+  if (d.right == 0) return d;
+  d.scale = (d.bottom - d.top + 1) / 7;
+  if (d.scale < 1) return d;
+  // The hours' tens, always 0, has dots in its glyph's first row and column:
+  // the display's origin (column 8, row 9 of the screen) is the bounds' corner.
+  TextScreen s;
+  ResetTextMode(s);
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x) {
+      const int tx = d.left + (x - 8) * d.scale, ty = d.top + (y - 9) * d.scale;
+      if (tx < 1 || ty < 1 || tx > t.Columns() || ty > t.Rows() || t.CharAt(tx, ty) != U'\u2588') continue;
+      CellAt(s, x, y) = Cell{kFullBlock, static_cast<uint8_t>(t.Foreground(tx, ty))};
+    }
+  d.reading = ReadBigTime(s);
+  return d;
+}
+
+bool Counting(const SeenDisplay& d, int scale) {
+  return d.scale == scale && d.reading.colour == kColourCounting && d.reading.text.starts_with("00:0");
+}
+
+}  // namespace
+
+// The count-down on terminals of other sizes: as it stands where it fits
+// (80 x 24), shifted into a terminal of exactly its size, drawn at the
+// largest whole scale that fits, centred, on a larger one.
+TEST_F(ZerotikEndToEnd, DisplayFitsTheTerminal) {
+  const struct {
+    int columns, rows, scale, left, top;  // left, top: where the display is seen; 0: centred
+  } cases[] = {{80, 24, 1, 8, 9}, {64, 8, 1, 2, 2}, {160, 50, 2, 0, 0}};  // the digits: columns 8 to 70, rows 9 to 15
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    PtyOptions options = options_;
+    options.columns = c.columns;
+    options.rows = c.rows;
+    PtyProgram p(ZEROTIK_PATH, {"0", "30"}, options);
+    ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), c.scale); }))
+        << label << "\n" << p.Screen().ScreenText();
+    const SeenDisplay d = SeeDisplay(p.Screen());
+    if (c.left > 0) {
+      EXPECT_EQ(d.left, c.left) << label;
+      EXPECT_EQ(d.top, c.top) << label;
+    } else {  // the margins alike within a scaled cell
+      EXPECT_LE(std::abs((d.left - 1) - (c.columns - d.right)), 2 * c.scale) << label;
+      EXPECT_LE(std::abs((d.top - 1) - (c.rows - d.bottom)), 2 * c.scale) << label;
+    }
+    EXPECT_EQ(p.Screen().ScreenText().find("small"), std::string::npos) << label;
+    p.Write("\x1B");
+    EXPECT_TRUE(p.WaitExit().exited) << label;
+  }
+}
+
+// Resized while counting: each new size gets its own view within a redraw,
+// the notice where even the digits do not fit, the digits back after it.
+TEST_F(ZerotikEndToEnd, ResizesRescale) {
+  PtyProgram p(ZEROTIK_PATH, {"1", "0"}, options_);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), 1); }));
+  EXPECT_EQ(SeeDisplay(p.Screen()).left, 8);
+  p.Resize(60, 200);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), 3); })) << "200 x 60";
+  p.Resize(24, 80);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) {
+    const SeenDisplay d = SeeDisplay(t);
+    return Counting(d, 1) && d.left == 8 && d.top == 9;
+  })) << "80 x 24\n" << p.Screen().ScreenText();
+  p.Resize(10, 40);
+  ASSERT_TRUE(p.WaitForText(", has 40 x 10")) << p.Screen().ScreenText();
+  EXPECT_NE(p.Screen().ScreenText().find("Time left 00:0"), std::string::npos);
+  p.Resize(24, 80);
+  ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), 1); })) << "80 x 24 again";
+  EXPECT_EQ(p.Screen().ScreenText().find("small"), std::string::npos);
+  p.Write("\x1B");
+  EXPECT_TRUE(p.WaitExit().exited);
+}
+
+// The alarm's end on a terminal too small for the display: the final time as
+// a line of text in place of the notice, the cursor at the start of the next line.
+TEST_F(ZerotikEndToEnd, FinalTimeOnASmallTerminal) {
+  options_.columns = 40;
+  options_.rows = 10;
+  PtyProgram p("/bin/sh", {"-c", ZEROTIK_PATH " 0 0; printf 'rc=%s' $?"}, options_);
+  ASSERT_TRUE(p.WaitForText(", has 40 x 10")) << p.Screen().ScreenText();
+  const ProgramEnd end = p.WaitExit(60'000);
+  ASSERT_TRUE(end.exited) << (end.timedOut ? "timed out" : "");
+  const EmulatedTerminal& t = p.Screen();
+  EXPECT_FALSE(t.OnAlternateScreen());
+  EXPECT_EQ(t.ScreenText().find("small"), std::string::npos) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1), "00:00:00") << t.ScreenText();
+  EXPECT_EQ(t.RowText(2), "rc=0") << "the shell's output on a line of its own";
+  EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
+}

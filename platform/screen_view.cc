@@ -1,0 +1,76 @@
+#include "platform/screen_view.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kFullBlockCode = 219;
+
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+// a / b rounded down, also for a negative a.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+bool LooksEmpty(const Cell& c) {
+  if ((c.attr & 0x70) != 0) return false;
+  return IsBlank(c.ch) || (c.ch == kFullBlockCode && (c.attr & 0x0F) == 0);
+}
+
+ScreenArea ContentArea(const TextScreen& s) {
+  ScreenArea a{s.cursorX, s.cursorY, s.cursorX, s.cursorY};
+  for (int y = 1; y <= TextScreen::kHeight; ++y)
+    for (int x = 1; x <= TextScreen::kWidth; ++x) {
+      if (LooksEmpty(CellAt(s, x, y))) continue;
+      a = ScreenArea{std::min(a.left, x), std::min(a.top, y), std::max(a.right, x), std::max(a.bottom, y)};
+    }
+  return a;
+}
+
+ScreenView ChooseView(const TextScreen& s, TerminalSize size, bool mayScale) {
+  const ScreenArea need = ContentArea(s);
+  ScreenView v;
+  v.needColumns = need.right - need.left + 1;
+  v.needRows = need.bottom - need.top + 1;
+  if (v.needColumns > size.columns || v.needRows > size.rows) {
+    v.notice = true;
+    return v;
+  }
+  // Nothing drawn yet but the cursor: no scale can be told from that.
+  v.provisional = v.needColumns == 1 && v.needRows == 1 && LooksEmpty(CellAt(s, s.cursorX, s.cursorY));
+  if (mayScale && !v.provisional) {
+    const int scale = std::min(size.columns / v.needColumns, size.rows / v.needRows);
+    if (scale >= 2) {
+      v.scale = scale;
+      v.left = (size.columns - scale * v.needColumns) / 2 - scale * (need.left - 1);
+      v.top = (size.rows - scale * v.needRows) / 2 - scale * (need.top - 1);
+      return v;
+    }
+  }
+  v.left = -std::max(0, need.right - size.columns);
+  v.top = -std::max(0, need.bottom - size.rows);
+  return v;
+}
+
+ScreenArea VisibleArea(const ScreenView& view, TerminalSize size) {
+  if (view.notice) return {};
+  const int s = view.scale;
+  // Cell x shows whole when left + (x - 1) * s >= 0 and left + x * s <= columns.
+  return ScreenArea{std::max(1, 1 - FloorDiv(view.left, s)), std::max(1, 1 - FloorDiv(view.top, s)),
+                    std::min(TextScreen::kWidth, FloorDiv(size.columns - view.left, s)),
+                    std::min(TextScreen::kHeight, FloorDiv(size.rows - view.top, s))};
+}
+
+bool ViewStillFits(const ScreenView& view, const TextScreen& next, TerminalSize size) {
+  if (view.notice || view.provisional) return false;
+  const ScreenArea shown = VisibleArea(view, size);
+  if (!shown.Holds(next.cursorX, next.cursorY)) return false;
+  if (shown == ScreenArea{1, 1, TextScreen::kWidth, TextScreen::kHeight}) return true;
+  for (int y = 1; y <= TextScreen::kHeight; ++y) {
+    const RowSpan span = next.touched[static_cast<size_t>(y - 1)];
+    for (int x = span.first; x <= span.last; ++x)
+      if (!shown.Holds(x, y) && !LooksEmpty(CellAt(next, x, y))) return false;
+  }
+  return true;
+}
