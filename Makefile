@@ -17,17 +17,20 @@ DIST_REF ?= v$(VERSION)
 # or a file of clang's runtime (clangrt).
 BUILD_NEEDS = cmd:cmake:cmake cmd:g++:g++ cmd:pkg-config:pkgconf pc:alsa:libasound2-dev
 TEST_LIBRARY_NEEDS = pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev
-# The package build: dpkg-dev and debhelper; its tests also need GoogleTest,
-# libvterm, libfaketime (moves a program's wall clock) and the locales'
-# sources (localedef makes a legacy 8-bit locale), unless left out (nocheck).
-PACKAGE_NEEDS = $(BUILD_NEEDS) cmd:dpkg-buildpackage:dpkg-dev cmd:dh:debhelper \
-                $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(TEST_LIBRARY_NEEDS) cmd:faketime:faketime \
-                  file:/usr/share/i18n/charmaps/ISO-8859-15.gz:locales)
-# The tests: the package's, clang for the brief fuzzing, and for the package
-# check lintian, hardening-check (devscripts) and mandoc.
+# The tests: GoogleTest and libvterm, libfaketime (moves a program's wall
+# clock) and the locales' sources (localedef makes a legacy 8-bit locale).
+TEST_TOOL_NEEDS = $(TEST_LIBRARY_NEEDS) cmd:faketime:faketime file:/usr/share/i18n/charmaps/ISO-8859-15.gz:locales
+# The package build: dpkg-dev, debhelper and build-essential, which
+# dpkg-buildpackage asks for by name, and the tests' needs unless they are
+# left out (nocheck).
+PACKAGING_NEEDS = cmd:dpkg-buildpackage:dpkg-dev cmd:dh:debhelper file:/usr/share/build-essential/list:build-essential
+PACKAGE_NEEDS = $(BUILD_NEEDS) $(PACKAGING_NEEDS) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(TEST_TOOL_NEEDS))
+# `make test` also fuzzes briefly with clang, and its package check needs
+# lintian, hardening-check (devscripts), mandoc and file.
 FUZZ_NEEDS = $(BUILD_NEEDS) $(TEST_LIBRARY_NEEDS) cmd:clang++:clang \
              clangrt:libclang_rt.fuzzer-$(shell uname -m).a:libclang-rt-14-dev
-TEST_NEEDS = $(PACKAGE_NEEDS) $(FUZZ_NEEDS) cmd:lintian:lintian cmd:hardening-check:devscripts cmd:mandoc:mandoc
+TEST_NEEDS = $(FUZZ_NEEDS) $(TEST_TOOL_NEEDS) $(PACKAGING_NEEDS) cmd:lintian:lintian \
+             cmd:hardening-check:devscripts cmd:mandoc:mandoc cmd:file:file
 # The benchmarks: their drivers are built with the tests.
 BENCH_NEEDS = $(BUILD_NEEDS) $(TEST_LIBRARY_NEEDS) cmd:hyperfine:hyperfine cmd:valgrind:valgrind \
               cmd:strace:strace cmd:tmux:tmux cmd:tty-clock:tty-clock cmd:ncal:ncal file:/usr/bin/time:time \
@@ -135,14 +138,15 @@ bench: deps-bench configure
 	bench/run
 
 # The programs stripped, their man pages and the README; the build tree keeps
-# the list of what went where, which `make uninstall` removes.
+# the list of what went where, which `make uninstall` (with the same DESTDIR)
+# removes.
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "Nothing installed from $(BUILD)"; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
-	rmdir "$$(dirname "$$(grep '/README.md.gz$$' $(BUILD)/install_manifest.txt)")"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
+	rmdir "$(DESTDIR)$$(dirname "$$(grep '/README.md.gz$$' $(BUILD)/install_manifest.txt)")"
 	rm $(BUILD)/install_manifest.txt
 
 # The Debian packages, built by dpkg-buildpackage in a copy of the tree, land

@@ -59,10 +59,24 @@ constexpr Interpretation kInterpretations[] = {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
+// FNV-1a over the name, folded to 16 bits.
+uint16_t Hash16(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (const char c : text) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return static_cast<uint16_t>((h >> 16) ^ (h & 0xFFFF));
+}
+
 }  // namespace
 
 ErrorAddress AddressOf(const SourcePlace& where) {
-  return {where.fileHash, static_cast<uint16_t>(where.line)};
+  // Only the file's own name: the directory differs between checkouts.
+  std::string_view file = where.file;
+  const size_t slash = file.find_last_of('/');
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  return {Hash16(file), static_cast<uint16_t>(where.line)};
 }
 
 void RaiseRunTimeError(int number, SourcePlace where) {

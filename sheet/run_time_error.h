@@ -17,27 +17,13 @@ struct ErrorAddress {
   uint16_t offset = 0;
 };
 
-// FNV-1a over the file's own name, folded to 16 bits: the directory differs
-// between checkouts.
-constexpr uint16_t FileNameHash(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  uint32_t h = 2166136261u;
-  for (const char c : path) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return static_cast<uint16_t>((h >> 16) ^ (h & 0xFFFF));
-}
-
 // A place in the source, taken where Here() is called; as a default argument
-// it names the caller's place. The file's name is hashed while compiling, so
-// that no source path goes into the program.
+// it names the caller's place.
 struct SourcePlace {
-  static consteval SourcePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-    return {FileNameHash(file), line};
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
   }
-  uint16_t fileHash = 0;
+  const char* file = "";
   unsigned line = 0;
 };
 
