@@ -7,59 +7,91 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc)
 
-# Debian packages each target needs; each target installs only its own.
-# Building, running, installing: the compiler and the ALSA headers.
-BUILD_PACKAGES = cmake make g++ pkg-config libasound2-dev
-# Packaging: CPack computes Depends with dpkg-shlibdeps and file.
-PACKAGE_PACKAGES = $(BUILD_PACKAGES) dpkg-dev file
-# The tests: GoogleTest and libvterm, clang for the brief fuzzing, libfaketime
-# to move a program's wall clock, locales (localedef makes a legacy 8-bit
-# locale), and for the package check lintian, hardening-check (devscripts) and
-# mandoc.
-TEST_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev faketime \
-                locales lintian devscripts mandoc
+# The release's version: the newest entry of the Debian changelog.
+VERSION := $(shell sed -n '1s/^dostools (\([^-)]*\)-.*/\1/p' packaging/debian/changelog)
+# `make dist` archives the release's tag.
+DIST_REF ?= v$(VERSION)
+
+# What each target needs, as kind:name:package, the package being Debian's
+# that provides it: a command (cmd), a pkg-config module (pc), a file (file),
+# or a file of clang's runtime (clangrt).
+BUILD_NEEDS = cmd:cmake:cmake cmd:g++:g++ cmd:pkg-config:pkgconf pc:alsa:libasound2-dev
+TEST_LIBRARY_NEEDS = pc:gtest:libgtest-dev pc:gmock:libgmock-dev pc:vterm:libvterm-dev
+# The tests: GoogleTest and libvterm, libfaketime (moves a program's wall
+# clock) and the locales' sources (localedef makes a legacy 8-bit locale).
+TEST_TOOL_NEEDS = $(TEST_LIBRARY_NEEDS) cmd:faketime:faketime file:/usr/share/i18n/charmaps/ISO-8859-15.gz:locales
+# The package build: dpkg-dev, debhelper and build-essential, which
+# dpkg-buildpackage asks for by name, and the tests' needs unless they are
+# left out (nocheck).
+PACKAGING_NEEDS = cmd:dpkg-buildpackage:dpkg-dev cmd:dh:debhelper file:/usr/share/build-essential/list:build-essential
+PACKAGE_NEEDS = $(BUILD_NEEDS) $(PACKAGING_NEEDS) $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(TEST_TOOL_NEEDS))
+# `make test` also fuzzes briefly with clang, and its package check needs
+# lintian, hardening-check (devscripts), mandoc and file.
+FUZZ_NEEDS = $(BUILD_NEEDS) $(TEST_LIBRARY_NEEDS) cmd:clang++:clang \
+             clangrt:libclang_rt.fuzzer-$(shell uname -m).a:libclang-rt-14-dev
+TEST_NEEDS = $(FUZZ_NEEDS) $(TEST_TOOL_NEEDS) $(PACKAGING_NEEDS) cmd:lintian:lintian \
+             cmd:hardening-check:devscripts cmd:mandoc:mandoc cmd:file:file
 # The benchmarks: their drivers are built with the tests.
-BENCH_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev hyperfine valgrind strace tmux tty-clock ncal time stress-ng
-FUZZ_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev
+BENCH_NEEDS = $(BUILD_NEEDS) $(TEST_LIBRARY_NEEDS) cmd:hyperfine:hyperfine cmd:valgrind:valgrind \
+              cmd:strace:strace cmd:tmux:tmux cmd:tty-clock:tty-clock cmd:ncal:ncal file:/usr/bin/time:time \
+              cmd:stress-ng:stress-ng
+AUTOPKGTEST_NEEDS = cmd:autopkgtest:autopkgtest cmd:debootstrap:debootstrap
+
+# Only the targets that set up a machine install what is missing (as root with
+# apt-get); every other target says what is missing and stops.
+INSTALLING_GOALS = deps deps-test deps-bench deps-fuzz deps-package run test bench fuzz
+INSTALL_MISSING := $(if $(filter $(INSTALLING_GOALS),$(MAKECMDGOALS)),yes)
 
 # Debian's hardening flags when dpkg-buildflags is at hand; CMake adds what
 # they lack (cmake/hardening.cmake), so a build without it is hardened too.
 BUILDFLAGS = $(shell command -v dpkg-buildflags >/dev/null && \
                DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=cmdline)
 
-.PHONY: all deps deps-package deps-test deps-bench deps-fuzz configure build run test test-main test-asan \
-        test-fuzz test-package bench install package fuzz clean
+.PHONY: all deps deps-package deps-test deps-bench deps-fuzz deps-autopkgtest configure build run test \
+        test-main test-asan test-fuzz test-package bench install uninstall package autopkgtest dist fuzz clean
 
 all: build
 
-# Installs the missing packages of a list: as root with apt-get, otherwise it
-# prints the command.
-define install_missing
-	@missing=$$(for p in $(1); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	  done); \
+# Checks each need of a list; the missing ones are installed when the target
+# sets up the machine and runs as root, otherwise named with the command that
+# installs them.
+define check_needs
+	@missing=; packages=; \
+	for need in $(1); do \
+	  kind=$${need%%:*}; rest=$${need#*:}; name=$${rest%:*}; package=$${rest##*:}; \
+	  case $$kind in \
+	    cmd) command -v "$$name" >/dev/null 2>&1 ;; \
+	    pc) pkg-config --exists "$$name" 2>/dev/null ;; \
+	    file) [ -e "$$name" ] ;; \
+	    clangrt) [ -e "$$(clang++ -print-file-name="$$name" 2>/dev/null)" ] ;; \
+	  esac || { missing="$$missing $$name"; \
+	            case " $$packages " in *" $$package "*) ;; *) packages="$$packages $$package" ;; esac; }; \
+	done; \
 	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:" $$missing; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  echo "Missing:$$missing"; \
+	  if [ -n "$(INSTALL_MISSING)" ] && [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$packages"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$packages >/dev/null || exit 1; \
 	  else \
-	    echo "Missing packages. Install them with:"; \
-	    echo "  sudo apt-get install" $$missing; \
+	    echo "Install them with:"; \
+	    echo "  sudo apt-get install$$packages"; \
 	    exit 1; \
 	  fi; \
 	fi
 endef
 
 deps:
-	$(call install_missing,$(BUILD_PACKAGES))
+	$(call check_needs,$(BUILD_NEEDS))
 deps-package:
-	$(call install_missing,$(PACKAGE_PACKAGES))
+	$(call check_needs,$(PACKAGE_NEEDS))
 deps-test:
-	$(call install_missing,$(TEST_PACKAGES))
+	$(call check_needs,$(TEST_NEEDS))
 deps-bench:
-	$(call install_missing,$(BENCH_PACKAGES))
+	$(call check_needs,$(BENCH_NEEDS))
 deps-fuzz:
-	$(call install_missing,$(FUZZ_PACKAGES))
+	$(call check_needs,$(FUZZ_NEEDS))
+deps-autopkgtest:
+	$(call check_needs,$(PACKAGE_NEEDS) $(AUTOPKGTEST_NEEDS))
 
 $(BUILD)/CMakeCache.txt: | deps
 	env $(BUILDFLAGS) cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -105,16 +137,42 @@ bench: deps-bench configure
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run
 
+# The programs stripped, their man pages and the README; the build tree keeps
+# the list of what went where, which `make uninstall` (with the same DESTDIR)
+# removes.
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-package: deps-package build
-	cd $(BUILD) && cpack -G DEB
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "Nothing installed from $(BUILD)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
+	rmdir "$(DESTDIR)$$(dirname "$$(grep '/README.md.gz$$' $(BUILD)/install_manifest.txt)")"
+	rm $(BUILD)/install_manifest.txt
 
-# The package builds, passes lintian and hardening-check, installs into a
-# scratch root and runs from there.
+# The Debian packages, built by dpkg-buildpackage in a copy of the tree, land
+# in $(BUILD): .deb, .dsc, .changes and the rest.
+package: deps-package
+	DEB_BUILD_OPTIONS="$(strip $(DEB_BUILD_OPTIONS) parallel=$(JOBS))" packaging/build_package.sh $(BUILD)
+
+# autopkgtest on the built package, in a Debian 12 chroot made for the run
+# and removed after it (as root).
+autopkgtest: deps-autopkgtest
+	@ls $(BUILD)/dostools_*.changes >/dev/null 2>&1 || $(MAKE) package
+	packaging/run_autopkgtest.sh $(BUILD)
+
+# The source tarball of the release's tag.
+dist:
+	@git rev-parse -q --verify "$(DIST_REF)^{commit}" >/dev/null || \
+	  { echo "No $(DIST_REF) to archive: cut the release first (README), or name a commit with DIST_REF="; exit 1; }
+	@version=$$(git show "$(DIST_REF):packaging/debian/changelog" | sed -n '1s/^dostools (\([^-)]*\)-.*/\1/p'); \
+	mkdir -p $(BUILD); \
+	git archive --format=tar --prefix=dostools-$$version/ "$(DIST_REF)" | gzip -9n > $(BUILD)/dostools-$$version.tar.gz; \
+	echo "$(BUILD)/dostools-$$version.tar.gz"
+
+# The package built twice and compared, lintian, hardening-check, the man
+# pages, and the programs run from the unpacked package.
 test-package: deps-test build
-	tests/package_check.sh $(BUILD)
+	JOBS=$(JOBS) tests/package_check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
