@@ -8,35 +8,46 @@
 
 #include "platform/interruption.h"
 
+namespace {
+
+// A look at the terminal takes in at most this much, so that a paste that
+// keeps coming still lets the program act between its keys.
+constexpr size_t kBytesPerLook = 16 * 1024;
+
+}  // namespace
+
 TtyKeyboard::TtyKeyboard(TtySession& session) : session_(session), decoder_(session.CharacterSet()) {}
 
 void TtyKeyboard::Pump() {
   std::vector<int> keys;
-  for (;;) {
+  for (size_t taken = 0; taken < kBytesPerLook;) {
+    session_.ActOnSignals();  // also between the pieces of a long paste
     pollfd p{session_.Fd(), POLLIN, 0};
     const int ready = poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    char buffer[256];
+    char buffer[4096];
     const ssize_t n = read(session_.Fd(), buffer, sizeof buffer);
     if (n > 0) {
+      keys.clear();
       decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), SteadyMicros(), keys);
+      AddTypedAhead(typeAhead_, keys);
+      taken += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      session_.ActOnSignals();
+      continue;
     } else if (n < 0 && errno == EAGAIN) {
       break;
     } else {
       throw TerminalHangUp{};  // end of input or an error: the terminal is gone
     }
   }
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
   Expire();
 }
 
 void TtyKeyboard::Expire() {
   std::vector<int> keys;
   decoder_.Expire(SteadyMicros(), keys);
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  AddTypedAhead(typeAhead_, keys);
 }
 
 bool TtyKeyboard::Sleep(int64_t deadline) {
@@ -51,17 +62,17 @@ bool TtyKeyboard::Sleep(int64_t deadline) {
 bool TtyKeyboard::KeyPressed() {
   session_.ActOnSignals();
   Pump();
-  return !keys_.empty();
+  return !typeAhead_.keys.empty();
 }
 
 int TtyKeyboard::ReadKey() {
   for (;;) {
     Pump();
-    if (!keys_.empty()) break;
+    if (!typeAhead_.keys.empty()) break;
     Sleep(-1);
   }
-  const int key = keys_.front();
-  keys_.pop_front();
+  const int key = typeAhead_.keys.front();
+  typeAhead_.keys.pop_front();
   return key;
 }
 
@@ -81,7 +92,7 @@ bool TtyKeyboard::WaitKey(int64_t timeoutMicros) {
   // when it has some, or at once when there is no time to sleep.
   for (bool input = timeoutMicros == 0;; input = Sleep(deadline)) {
     TakeIn(input);
-    if (!keys_.empty()) return true;
+    if (!typeAhead_.keys.empty()) return true;
     if (deadline >= 0 && BootClockMicros() >= deadline) return false;
   }
 }
@@ -98,6 +109,6 @@ void TtyKeyboard::Listen(int64_t timeoutMicros) {
 
 void TtyKeyboard::Flush() {
   Pump();
-  keys_.clear();
+  typeAhead_.keys.clear();
   decoder_.Reset();
 }

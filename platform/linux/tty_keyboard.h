@@ -1,12 +1,14 @@
 // The keyboard of the controlling terminal: bytes read from it go through the
-// key decoder; every wait sleeps in the session (never spins) and acts on signals.
+// key decoder; every wait sleeps in the session (never spins) and acts on
+// signals. Type-ahead is bounded: a paste of any size is read as it comes and
+// what no prompt could take is dropped, so that memory stays small and the
+// keys after it act at once.
 #pragma once
-
-#include <deque>
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/linux/tty_session.h"
+#include "platform/type_ahead.h"
 
 class TtyKeyboard : public Keyboard {
  public:
@@ -32,5 +34,5 @@ class TtyKeyboard : public Keyboard {
 
   TtySession& session_;
   KeyDecoder decoder_;
-  std::deque<int> keys_;
+  TypeAhead typeAhead_;
 };

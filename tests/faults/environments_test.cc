@@ -151,7 +151,8 @@ TEST(Environments, DumbTerminal) {
 
 // Places of terminal types that hold no entry where one would be (a
 // directory, a FIFO nobody writes): passed over, so that the programs start
-// as usual; the 2 s deadline only guards against a hang.
+// as usual. The deadlines only guard against a hang (the FIFO held the start
+// for ever); a loaded machine may need more than the 2 s the reader needs.
 TEST(Environments, TerminfoPlacesWithoutEntries) {
   ScratchDir dir;
   const std::string home = dir.Path() + "/home", fifoPlace = dir.Path() + "/fifo";
@@ -161,14 +162,14 @@ TEST(Environments, TerminfoPlacesWithoutEntries) {
     PtyOptions options;
     options.env = {"HOME=" + home, "TERMINFO=" + fifoPlace, "TERMINFO_DIRS=" + fifoPlace};
     PtyProgram p("/bin/sh", {"-c", "exec " + path + " --version"}, options);
-    const ProgramEnd end = p.WaitExit(2'000);
+    const ProgramEnd end = p.WaitExit(10'000);
     EXPECT_TRUE(end.exited && end.code == 0) << path;
     EXPECT_NE(p.Screen().RowText(1).find("Ver"), std::string::npos) << p.Screen().ScreenText();
   }
   PtyOptions options;
   options.env = {"HOME=" + home, "TERMINFO=" + fifoPlace};
   PtyProgram p(kVuosiko, {}, options);
-  EXPECT_TRUE(p.WaitForText("PPKKVV(VV)?", 2'000)) << "the full screen, as with the system's entry";
+  EXPECT_TRUE(p.WaitForText("PPKKVV(VV)?", 10'000)) << "the full screen, as with the system's entry";
   p.Write("\x03");
   EXPECT_TRUE(p.WaitExit().signaled);
 }

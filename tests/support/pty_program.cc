@@ -170,10 +170,13 @@ void PtyProgram::Write(std::string_view keys) {
   const auto start = SteadyClock::now();
   while (done < keys.size() && master_ >= 0 && MillisSince(start) < kDefaultTimeoutMs) {
     const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-    if (n > 0)
+    if (n > 0) {
       done += static_cast<size_t>(n);
-    else
-      ReadSome(10);  // the program may be blocked writing to us
+      continue;
+    }
+    // Full: on as soon as the program reads, or read what it writes, as it may be blocked writing to us.
+    pollfd p{master_, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) ReadSome(0);
   }
 }
 
