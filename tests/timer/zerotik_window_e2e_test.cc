@@ -122,7 +122,7 @@ TEST_F(ZerotikWindow, TitleCountsDownAndIsPoppedOnEsc) {
 
 // Progress is set each second where the terminal shows it, in the error
 // state at the alarm, and both the title and the progress are given back on
-// every way out: Esc, the alarm's end, and each ending signal.
+// every way out: Esc, the alarm's end, each ending signal, and a crash.
 TEST_F(ZerotikWindow, EveryWayOutGivesTheWindowBack) {
   const struct {
     const char* name;
@@ -136,6 +136,7 @@ TEST_F(ZerotikWindow, EveryWayOutGivesTheWindowBack) {
       {"SIGTERM", {"0", "30"}, SIGTERM, false},
       {"SIGHUP", {"0", "30"}, SIGHUP, false},
       {"SIGQUIT", {"0", "30"}, SIGQUIT, false},
+      {"a crash (SIGABRT)", {"0", "30"}, SIGABRT, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
