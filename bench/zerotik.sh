@@ -24,15 +24,6 @@ zerotik="${ZEROTIK:-$root/build/bin/zerotik}"
 [ -x "$zerotik" ] || { echo "no $zerotik: run make first" >&2; exit 1; }
 command -v tty-clock >/dev/null || { echo "no tty-clock: make deps-bench installs it" >&2; exit 1; }
 
-export LC_ALL=C.UTF-8
-work="$(mktemp -d)"
-sock="$work/tmux.sock"
-cleanup() {
-  tmux -S "$sock" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$root/bench/zerotik_session.bash"
 sound_into "$work/audio.raw"
 

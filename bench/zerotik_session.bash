@@ -1,5 +1,15 @@
 # Sourced by the zerotik benchmarks: zerotik in a tmux session of 80 x 25 whose
-# ALSA configuration is $work/asound.conf; $sock is the tmux socket.
+# ALSA configuration is $work/asound.conf; $sock is the tmux socket. $work is
+# a new directory, removed with the tmux server when the script ends.
+
+export LC_ALL=C.UTF-8
+work="$(mktemp -d)"
+sock="$work/tmux.sock"
+cleanup() {
+  tmux -S "$sock" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # ALSA's default device as a plug into the file $1 (a FIFO may do), 16-bit
 # mono samples at 48 kHz, with a null device behind it: nothing is played.

@@ -23,7 +23,7 @@ using SpeakerMaker = std::unique_ptr<PlatformSpeaker> (*)(TtySession& session, s
 struct TerminalProgramOptions {
   ClockSteps clockSteps = ClockSteps::Hundredths;
   // Reads the local time and date afresh at each reading, for a program that
-  // shows them, rather than from the steady clock anchored at start.
+  // shows them, rather than from the boot clock anchored at start.
   bool followsWallClock = false;
   // The real speaker (PC speaker or sound card), for a program that plays
   // tones; without it tones only ring the terminal's bell, and no sound

@@ -47,3 +47,53 @@ TEST(Console, BellsSoundOnceWhenPresented) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change of the window's title alone is presented; an unchanged screen and
+// title are not sent again.
+TEST(Console, TitleChangeAloneIsPresented) {
+  Rig r;
+  r.con.Enter(true);
+  const int shows = r.terminal.shows;
+  r.con.screen.windowStatus.title = "00:00:09 zerotik";
+  r.con.Present();
+  EXPECT_EQ(r.terminal.shows, shows + 1);
+  EXPECT_EQ(r.terminal.shown.windowStatus.title, "00:00:09 zerotik");
+  r.con.Present();
+  EXPECT_EQ(r.terminal.shows, shows + 1);
+}
+
+// A notification waits for the next presentation and follows the screen it
+// tells about, once; one asked for off the screen is dropped. The screen
+// given back takes its title along.
+TEST(Console, NotificationFollowsTheScreen) {
+  struct Ordered : FakeTerminal {
+    std::vector<std::string> calls;
+    void Show(const TextScreen& s, int bells) override {
+      FakeTerminal::Show(s, bells);
+      calls.push_back("show " + std::string(1, static_cast<char>(s.cells[0].ch)));
+    }
+    void Notify(std::string_view title, std::string_view body) override {
+      calls.push_back("notify " + std::string(title) + ": " + std::string(body));
+    }
+  } terminal;
+  Rig r;
+  Console con{terminal, r.keys, r.clock, r.speaker};
+  con.Enter(true);
+  con.Write("a");
+  con.Notify("zerotik", "Time is up (0:01)");
+  EXPECT_EQ(terminal.calls.back(), "show  ") << "nothing before the next presentation";
+  con.Present();
+  con.Present();
+  EXPECT_EQ(terminal.calls, (std::vector<std::string>{"show  ", "show a", "notify zerotik: Time is up (0:01)"}));
+
+  con.screen.windowStatus.title = "00:00:00 zerotik";
+  con.Leave();
+  EXPECT_EQ(con.screen.windowStatus, WindowStatus{});
+  con.Notify("zerotik", "late");
+  con.Present();
+  EXPECT_EQ(terminal.calls.size(), 3u);
+}
+
+}  // namespace

@@ -38,8 +38,6 @@ std::string Caret(int column) { return "\r\n" + std::string(static_cast<size_t>(
 
 size_t Plenty(size_t enough) { return enough; }
 
-// Every text about the command line is written in light green on the user's
-// screen, nothing is saved or changed, and the exit code is 0.
 struct MessageCase {
   std::vector<std::string> args;
   std::string text;
@@ -80,6 +78,8 @@ const std::vector<MessageCase>& MessageCases() {
   return cases;
 }
 
+// Every text about the command line is written in light green on the user's
+// screen, nothing is saved or changed, and the exit code is 0.
 TEST(CommandLine, Messages) {
   for (const auto& c : MessageCases()) {
     std::string label;

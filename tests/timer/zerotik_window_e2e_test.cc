@@ -1,0 +1,271 @@
+// zerotik as built, on a pseudo-terminal, read byte for byte: the time left in
+// the window's title (the user's title pushed before it and popped on every
+// way out), the progress in the tab, and the desktop notification at the
+// alarm's start, each only where the terminal is known to show it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window_status.h"
+#include "tests/support/pty_program.h"
+
+namespace {
+
+constexpr std::string_view kPush = "\x1B[22;0t";
+constexpr std::string_view kPop = "\x1B[23;0t";
+constexpr std::string_view kTitleStart = "\x1B]2;";
+constexpr std::string_view kProgressStart = "\x1B]9;4;";
+constexpr std::string_view kLightRed = ";91;40m";
+constexpr std::string_view kProgressClear = "\x1B]9;4;0;0\x1B\\";
+
+size_t Count(const std::string& bytes, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The texts of the OSC sequences that begin with start, in order.
+std::vector<std::string> Payloads(const std::string& bytes, std::string_view start) {
+  std::vector<std::string> out;
+  for (size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at + 1)) {
+    const size_t end = bytes.find("\x1B\\", at);
+    out.push_back(bytes.substr(at + start.size(), end - at - start.size()));
+  }
+  return out;
+}
+
+class ZerotikWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zerotik-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type null }\n";
+  }
+  void TearDown() override {
+    for (const std::string& f : made_) unlink(f.c_str());
+    for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it) rmdir(it->c_str());
+    unlink((dir_ + "/asound.conf").c_str());
+    rmdir(dir_.c_str());
+  }
+
+  // The environment of a terminal that says only what env says: every
+  // variable that tells a terminal apart is emptied first.
+  PtyOptions TerminalEnv(const std::vector<std::string>& env) {
+    PtyOptions o;
+    o.env.push_back("ALSA_CONFIG_PATH=" + dir_ + "/asound.conf");
+    for (const std::string_view name : kIdentityVariables) {
+      const std::string entry = std::string(name) + "=";
+      bool given = false;
+      for (const std::string& e : env) given |= e.rfind(entry, 0) == 0;
+      if (!given) o.env.push_back(entry);
+    }
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    return o;
+  }
+
+  // A terminfo directory (for TERMINFO) in which the types named have an
+  // entry, a copy of xterm-256color's.
+  std::string TerminfoWith(const std::vector<std::string>& types) {
+    std::ifstream in("/usr/share/terminfo/x/xterm-256color", std::ios::binary);
+    if (!in) in.open("/lib/terminfo/x/xterm-256color", std::ios::binary);
+    const std::string entry((std::istreambuf_iterator<char>(in)), {});
+    const std::string root = dir_ + "/terminfo";
+    mkdir(root.c_str(), 0700);
+    dirs_.push_back(root);
+    for (const std::string& t : types) {
+      const std::string sub = root + "/" + t.substr(0, 1);
+      mkdir(sub.c_str(), 0700);
+      dirs_.push_back(sub);
+      std::ofstream(sub + "/" + t, std::ios::binary) << entry;
+      made_.push_back(sub + "/" + t);
+    }
+    return root;
+  }
+
+  std::string dir_;
+  std::vector<std::string> made_, dirs_;
+};
+
+// The alarm's light red has reached the terminal.
+bool AlarmShown(const PtyProgram& p) { return p.Output().find(kLightRed) != std::string::npos; }
+
+bool ShowsTime(const PtyProgram& p, const std::string& title) {
+  return p.Output().find(std::string(kTitleStart) + title + " zerotik") != std::string::npos;
+}
+
+// Pushed once before the first title, each displayed second's title once, in
+// order, and popped after the last one, on Esc.
+TEST_F(ZerotikWindow, TitleCountsDownAndIsPoppedOnEsc) {
+  PtyProgram p(ZEROTIK_PATH, {"0", "3", "/m2"}, TerminalEnv({"TERM=xterm-256color"}));
+  ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return ShowsTime(p, "00:00:00"); }, 20'000));
+  p.Pump(1500);  // the alarm's start
+  p.Write("\x1B");
+  const ProgramEnd end = p.WaitExit();
+  ASSERT_TRUE(end.exited && end.code == 0);
+  const std::string& out = p.Output();
+  EXPECT_EQ(Payloads(out, kTitleStart), (std::vector<std::string>{"00:00:03 zerotik", "00:00:02 zerotik",
+                                                                  "00:00:01 zerotik", "00:00:00 zerotik"}));
+  EXPECT_EQ(Count(out, kPush), 1u);
+  EXPECT_EQ(Count(out, kPop), 1u);
+  EXPECT_LT(out.find(kPush), out.find(kTitleStart));
+  EXPECT_GT(out.find(kPop), out.rfind(kTitleStart));
+  EXPECT_EQ(Count(out, kProgressStart), 0u) << "xterm shows no progress";
+}
+
+// Progress is set each second where the terminal shows it, in the error
+// state at the alarm, and both the title and the progress are given back on
+// every way out: Esc, the alarm's end, each ending signal, and a crash.
+TEST_F(ZerotikWindow, EveryWayOutGivesTheWindowBack) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // 0: Esc during the count-down, or the alarm's end with /m1
+    bool typed;  // the signal comes from the keyboard
+  } cases[] = {
+      {"Esc", {"0", "30"}, 0, true},
+      {"the alarm's end", {"0", "0"}, 0, false},
+      {"Ctrl-C", {"0", "30"}, SIGINT, true},
+      {"SIGTERM", {"0", "30"}, SIGTERM, false},
+      {"SIGHUP", {"0", "30"}, SIGHUP, false},
+      {"SIGQUIT", {"0", "30"}, SIGQUIT, false},
+      {"a crash (SIGABRT)", {"0", "30"}, SIGABRT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p(ZEROTIK_PATH, c.args, TerminalEnv({"TERM=xterm-256color", "WT_SESSION=0c0ffee0"}));
+    if (c.args[1] == "0") {
+      ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return p.Output().find("\x1B]9;4;2;") != std::string::npos; },
+                            20'000));
+    } else {
+      ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return ShowsTime(p, "00:00:29"); }, 20'000));
+      if (c.signal == 0)
+        p.Write("\x1B");
+      else if (c.typed)
+        p.Write("\x03");
+      else
+        p.Signal(c.signal);
+    }
+    const ProgramEnd end = p.WaitExit(60'000);
+    ASSERT_FALSE(end.timedOut);
+    const std::string& out = p.Output();
+    EXPECT_EQ(Count(out, kPush), 1u);
+    EXPECT_EQ(Count(out, kPop), 1u);
+    EXPECT_GT(out.find(kPop), out.rfind(kTitleStart));
+    const std::vector<std::string> progress = Payloads(out, kProgressStart);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), c.args[1] == "0" ? "1;100" : "1;0") << "no time to count: all of it gone";
+    EXPECT_EQ(progress.back(), "0;0") << "cleared";
+    if (c.args[1] == "0") {
+      EXPECT_EQ(progress[progress.size() - 2], "2;100") << "the error state at the alarm";
+    }
+    EXPECT_EQ(Count(out, kProgressClear), 1u);
+    EXPECT_GT(out.rfind(kProgressClear), out.rfind(kTitleStart));
+  }
+}
+
+// Ctrl-Z gives the user's title back while stopped; fg pushes it again and
+// shows the time.
+TEST_F(ZerotikWindow, StopPopsAndContinuePushes) {
+  PtyProgram p(ZEROTIK_PATH, {"0", "30"}, TerminalEnv({"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}));
+  ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return ShowsTime(p, "00:00:29"); }, 20'000));
+  p.Write("\x1A");
+  ASSERT_TRUE(p.WaitStopped(true));
+  p.Pump(100);
+  const std::string stopped = p.Output();
+  EXPECT_EQ(Count(stopped, kPush), 1u);
+  EXPECT_EQ(Count(stopped, kPop), 1u);
+  EXPECT_GT(stopped.rfind(kPop), stopped.rfind(kTitleStart));
+  p.Signal(SIGCONT);
+  ASSERT_TRUE(p.WaitStopped(false));
+  ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return Count(p.Output(), kPush) == 2; }, 20'000));
+  p.Pump(200);
+  const std::string resumed = p.Output().substr(stopped.size());
+  ASSERT_NE(resumed.find(kPush), std::string::npos);
+  EXPECT_NE(resumed.find(kTitleStart, resumed.find(kPush)), std::string::npos) << "the time, after the push";
+  p.Write("\x1B");
+  ASSERT_TRUE(p.WaitExit().exited);
+  EXPECT_EQ(Count(p.Output(), kPop), 2u);
+}
+
+// No title, progress or notification where the terminal is not known to show
+// them, nor with --no-title and --no-notify.
+TEST_F(ZerotikWindow, NothingWhereUnknownOrTurnedOff) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"the Linux console", {"0", "1"}, {"TERM=linux", "VTE_VERSION=7600"}},
+      {"a type without a terminfo entry", {"0", "1"}, {"TERM=nosuchterm", "VTE_VERSION=7600"}},
+      {"--no-title and --no-notify", {"--no-title", "0", "1", "--no-notify"},
+       {"TERM=xterm-256color", "VTE_VERSION=7600", "WT_SESSION=1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p(ZEROTIK_PATH, c.args, TerminalEnv(c.env));
+    ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return AlarmShown(p); }, 20'000));
+    p.Pump(300);
+    p.Write("\x1B");
+    ASSERT_TRUE(p.WaitExit().exited);
+    const std::string& out = p.Output();
+    EXPECT_EQ(out.find("\x1B]"), std::string::npos) << "no OSC sequence at all";
+    EXPECT_EQ(out.find(kPush), std::string::npos);
+    EXPECT_EQ(out.find(kPop), std::string::npos);
+    EXPECT_EQ(out.find("\x1BP"), std::string::npos);
+  }
+}
+
+// Exactly one notification, at the alarm's start, in the terminal's form; none
+// where the terminal is not known to show one, or with --no-notify.
+TEST_F(ZerotikWindow, NotificationInTheTerminalsForm) {
+  const std::string terminfo = TerminfoWith({"foot"});
+  const std::string osc777 = "\x1B]777;notify;zerotik;Time is up (0:01)\x1B\\";
+  const std::string osc99 =
+      "\x1B]99;i=1:d=0:p=title;zerotik\x1B\\\x1B]99;i=1:d=1:p=body;Time is up (0:01)\x1B\\";
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    std::string expected;  // empty: none
+    bool noNotify = false;
+  } cases[] = {
+      {"kitty", {"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, osc99},
+      {"foot", {"TERM=foot", "TERMINFO=" + terminfo}, osc777},
+      {"WezTerm", {"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, osc777},
+      {"a VTE terminal", {"TERM=xterm-256color", "VTE_VERSION=7600"}, osc777},
+      {"tmux in kitty",
+       {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0", "TERM_PROGRAM=tmux", "KITTY_WINDOW_ID=1"},
+       "\x1BPtmux;\x1B\x1B]99;i=1:d=0:p=title;zerotik\x1B\x1B\\\x1B\x1B]99;i=1:d=1:p=body;Time is up (0:01)\x1B\x1B\\\x1B\\"},
+      {"tmux, the outer terminal unknown", {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, ""},
+      {"plain xterm-256color", {"TERM=xterm-256color"}, ""},
+      {"the Linux console", {"TERM=linux", "VTE_VERSION=7600"}, ""},
+      {"--no-notify", {"TERM=xterm-256color", "VTE_VERSION=7600"}, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"0", "1"};
+    if (c.noNotify) args.push_back("--no-notify");
+    PtyProgram p(ZEROTIK_PATH, args, TerminalEnv(c.env));
+    // The alarm's light red, then a while for a notification that would follow.
+    ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return AlarmShown(p); }, 20'000));
+    p.Pump(500);
+    p.Write("\x1B");
+    ASSERT_TRUE(p.WaitExit().exited);
+    const std::string& out = p.Output();
+    EXPECT_EQ(Count(out, "777;notify") + Count(out, "]99;") / 2 + Count(out, "\x1B]9;T"), c.expected.empty() ? 0u : 1u);
+    if (c.expected.empty()) continue;
+    const size_t at = out.find(c.expected);
+    ASSERT_NE(at, std::string::npos);
+    // After the screen's first light red (a yellow digit cell turned red).
+    EXPECT_GT(at, out.find(kLightRed)) << "after the alarm's light red";
+  }
+}
+
+}  // namespace
