@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ constexpr std::string_view kPush = "\x1B[22;0t";
 constexpr std::string_view kPop = "\x1B[23;0t";
 constexpr std::string_view kTitleStart = "\x1B]2;";
 constexpr std::string_view kProgressStart = "\x1B]9;4;";
-constexpr std::string_view kLightRed = ";91;40m";
 constexpr std::string_view kProgressClear = "\x1B]9;4;0;0\x1B\\";
 
 size_t Count(const std::string& bytes, std::string_view what) {
@@ -95,7 +95,15 @@ class ZerotikWindow : public ::testing::Test {
 };
 
 // The alarm's light red has reached the terminal.
-bool AlarmShown(const PtyProgram& p) { return p.Output().find(kLightRed) != std::string::npos; }
+// Where the output first sets light red, the alarm's colour, as one parameter
+// of any colour setting (the renderer sends only the parameters that change).
+size_t LightRedAt(const std::string& bytes) {
+  static const std::regex lightRed("\x1B\\[([0-9]*;)*91(;[0-9]*)*m");
+  std::smatch m;
+  return std::regex_search(bytes, m, lightRed) ? static_cast<size_t>(m.position(0)) : std::string::npos;
+}
+
+bool AlarmShown(const PtyProgram& p) { return LightRedAt(p.Output()) != std::string::npos; }
 
 bool ShowsTime(const PtyProgram& p, const std::string& title) {
   return p.Output().find(std::string(kTitleStart) + title + " zerotik") != std::string::npos;
@@ -264,7 +272,7 @@ TEST_F(ZerotikWindow, NotificationInTheTerminalsForm) {
     const size_t at = out.find(c.expected);
     ASSERT_NE(at, std::string::npos);
     // After the screen's first light red (a yellow digit cell turned red).
-    EXPECT_GT(at, out.find(kLightRed)) << "after the alarm's light red";
+    EXPECT_GT(at, LightRedAt(out)) << "after the alarm's light red";
   }
 }
 
