@@ -14,10 +14,10 @@
 
 #include "common/short_string.h"
 #include "dialogue_model.h"
-#include "fake_console.h"
 #include "fuzz_support.h"
 #include "perpetual/dialogue.h"
-#include "tests/platform/screen_text.h"
+#include "tests/support/fake_console.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ using fuzz::RequireEqual;
 constexpr size_t kLineChars = 79;
 constexpr int64_t kStart = (14 * 3600 + 30 * 60) * int64_t{1'000'000};
 
-struct Run : fuzz::FakeConsole {
-  explicit Run(const std::vector<int>& keys) : FakeConsole(keys, kStart) {}
+struct Run : FakeConsole {
+  explicit Run(const std::vector<int>& typed) : FakeConsole(kStart, CalendarDate{1987, 12, 24}) { TypeAhead(typed, kStart); }
   int Program(const std::vector<std::string>& args) {
     try {
       return vuosiko::RunVuosiko(con, args);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     RequireEqual(run.terminal.stream, args.size() == 1 && args[0] == "?" ? description : usage,
                  "the text for parameters");
-    Require(run.terminal.enters == 0 && run.keyboard.KeysLeft() == keys.size(),
+    Require(run.terminal.enters == 0 && run.keys.KeysLeft() == keys.size(),
             "parameters leave the screen and the keyboard alone");
     return 0;
   }
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Dialogue d = Expected(keys);
   RequireEqual(run.terminal.stream, "", "the dialogue writes only on its screen");
   Require(run.terminal.enters == 1, "the dialogue takes the screen once");
-  Require(run.keyboard.KeysLeft() == keys.size() - d.keysUsed, "the dialogue reads no key past its last answer");
+  Require(run.keys.KeysLeft() == keys.size() - d.keysUsed, "the dialogue reads no key past its last answer");
   run.con.Present();
   Require(run.terminal.bells == d.refused, "one beep for each refused line");
   for (int row = 1; row <= 5; ++row)

@@ -12,9 +12,9 @@
 
 #include "common/short_string.h"
 #include "dialogue_model.h"
-#include "fake_console.h"
 #include "fuzz_support.h"
 #include "perpetual/dialogue.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     refused += answer == 0;
   }
 
-  fuzz::FakeConsole fake(keys);
+  FakeConsole fake(0, CalendarDate{1987, 12, 24});
+  fake.TypeAhead(keys, 0);
   Console& con = fake.con;
   if (onScreen) {
     con.Enter(false);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Finding("the question takes the answer the keys end with");
   }
   Require(yes == (answer == 'K'), "the answer is the first K or E given");
-  Require(fake.keyboard.KeysLeft() == keys.size() - used, "the question reads no key past its answer");
+  Require(fake.keys.KeysLeft() == keys.size() - used, "the question reads no key past its answer");
   con.Present();
   if (onScreen)
     Require(fake.terminal.bells == refused, "one beep for each refused line");

@@ -12,10 +12,10 @@
 
 #include "common/short_string.h"
 #include "dialogue_model.h"
-#include "fake_console.h"
 #include "fuzz_support.h"
 #include "own_calendar.h"
 #include "perpetual/dialogue.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++refused;
   }
 
-  fuzz::FakeConsole fake(keys);
+  FakeConsole fake(0, CalendarDate{1987, 12, 24});
+  fake.TypeAhead(keys, 0);
   Console& con = fake.con;
   if (onScreen) {
     con.Enter(false);
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Finding("the date entry takes the date the keys end with");
   }
   Require(SameDate(got, date), "the date entry gives the first date typed");
-  Require(fake.keyboard.KeysLeft() == keys.size() - used, "the date entry reads no key past its date");
+  Require(fake.keys.KeysLeft() == keys.size() - used, "the date entry reads no key past its date");
   if (!onScreen) {
     RequireEqual(fake.terminal.stream, stream, "the date entry's prompts and messages");
     return 0;

@@ -20,7 +20,7 @@
 #include "common/number_text.h"
 #include "fuzz_support.h"
 #include "platform/linux/locale_charset.h"
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/alarm.h"
 #include "timer/command_line.h"
 #include "timer/zerotik.h"

@@ -153,7 +153,7 @@ TEST(MonthDisplay, HeaderClearsTheWindowOnly) {
 }
 
 TEST(MonthDisplay, TodayComesFromTheClock) {
-  FakeVuosiko v(testing::At(23, 0, 0, 0, 1), {1999, 12, 31});
+  FakeVuosiko v(kMicrosPerDay + At(23, 0, 0), {1999, 12, 31});
   const CalendarDate d = Today(v.con);
   EXPECT_EQ(d.year, 2000);
   EXPECT_EQ(d.month, 1);

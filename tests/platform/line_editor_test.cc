@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fakes.h"
-#include "tests/platform/screen_text.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/big_font.h"
 
 namespace {
