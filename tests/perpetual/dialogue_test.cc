@@ -212,12 +212,8 @@ TEST(Flow, PlatformEndingsPass) {
       return '1';
     }
   };
-  FakeClock clock(At(12, 0, 0), {2024, 1, 1});
-  EndingKeyboard keys(clock);
-  RecordingSpeaker speaker(clock);
-  FakeTerminal terminal;
-  Console con(terminal, keys, clock, speaker);
-  EXPECT_THROW(RunVuosiko(con, {}), TerminalHangUp);
+  FakeConsoleOf<EndingKeyboard> rig(At(12, 0, 0), CalendarDate{2024, 1, 1});
+  EXPECT_THROW(RunVuosiko(rig.con, {}), TerminalHangUp);
 }
 
 }  // namespace
