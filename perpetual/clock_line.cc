@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "common/calendar.h"
+#include "common/month_names.h"
+#include "common/number_text.h"
 #include "perpetual/month_display.h"
-#include "perpetual/number_text.h"
 
 namespace vuosiko {
 
@@ -59,9 +60,8 @@ std::string TimeText(Console& con) {
 
 std::string DateText(Console& con) {
   const CalendarDate today = Today(con);
-  std::string weekday = WeekdayAbbrev(cal::Weekday(today.day, today.month, today.year));
-  weekday[0] = static_cast<char>(weekday[0] - 'a' + 'A');
-  return weekday + "-" + std::to_string(today.day) + "-" + MonthName(today.month) + "-" +
+  const std::string weekday = WeekdayName(cal::Weekday(today.day, today.month, today.year), true);
+  return weekday + "-" + std::to_string(today.day) + "-" + MonthName(today.month, true) + "-" +
          RightAligned(today.year, 4);
 }
 

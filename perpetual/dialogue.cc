@@ -4,10 +4,10 @@
 
 #include "common/author.h"
 #include "common/calendar.h"
+#include "common/number_text.h"
 #include "common/short_string.h"
 #include "perpetual/clock_line.h"
 #include "perpetual/month_display.h"
-#include "perpetual/number_text.h"
 #include "platform/line_editor.h"
 
 namespace vuosiko {

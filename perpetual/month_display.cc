@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-#include "common/switches.h"
 #include "common/month_model.h"
 #include "common/month_names.h"
-#include "perpetual/number_text.h"
+#include "common/number_text.h"
 
 namespace vuosiko {
 
@@ -21,26 +20,6 @@ constexpr int kWeekRowStep = 2;
 
 }  // namespace
 
-std::string MonthName(double month) {
-  const int m = static_cast<int>(month);
-  if (m < 1 || m > 12) return {};
-  return std::string(kFinnishMonths[static_cast<size_t>(m - 1)]);
-}
-
-std::string WeekdayAbbrev(int weekday) {
-  if (weekday < 0 || weekday > 6) return {};
-  return LowerCaseStr(kFinnishWeekdays.substr(static_cast<size_t>(2 * weekday), 2));
-}
-
-int DigitCount(int n) {
-  int c = n < 0 ? 1 : 0;
-  do {
-    ++c;
-    n /= 10;
-  } while (n != 0);
-  return c;
-}
-
 bool IsRedDay(int weekday, int day, int month, int year) {
   return weekday == 0 || (month == 1 && day == 1) || (month == 5 && day == 1) ||
          (month == 12 && day == 6 && year >= 1917) || (month == 12 && (day == 25 || day == 26));
@@ -49,12 +28,12 @@ bool IsRedDay(int weekday, int day, int month, int year) {
 void MonthHeader(Console& con, double month, double year) {
   con.ClearWindow();
   con.GotoXY(kTitleColumn, 1);
-  con.Write(MonthName(month));
+  con.Write(MonthName(static_cast<int>(month), true));
   con.WriteLn(RightAligned(static_cast<int>(year), 5));
   for (int i = 0; i <= 6; ++i) {
     con.SetColour(i == 0 ? kRed : kYellow);
     con.GotoXY(kFirstColumn + kColumnStep * i, kHeaderRow);
-    con.Write(WeekdayAbbrev(i));
+    con.Write(LowerFinnishWeekday(i));
   }
   con.WriteLn();
 }
@@ -67,7 +46,7 @@ void MonthDays(Console& con, int day, int month, int year) {
       if (d == 0) continue;
       con.SetColour(IsRedDay(ColumnWeekday(m, col), d, month, year) ? kRed : kYellow);
       con.GotoXY(kFirstColumn + kColumnStep * col, kFirstWeekRow + kWeekRowStep * week);
-      con.Write(std::string(static_cast<size_t>(2 - DigitCount(d)), ' ') + std::to_string(d));
+      con.Write(RightAligned(d, 2));
       if (d == day) con.Write("*");
     }
   }

@@ -14,15 +14,6 @@ inline constexpr int kYellow = 14;
 inline constexpr int kRed = 4;
 inline constexpr int kBlack = 0;
 
-// "Tammikuu" to "Joulukuu" (code page 437); empty outside 1 to 12.
-std::string MonthName(double month);
-
-// "su", "ma", ... "la" for 0 = Sunday to 6 = Saturday; empty outside 0 to 6.
-std::string WeekdayAbbrev(int weekday);
-
-// Characters of n in decimal, a minus sign included.
-int DigitCount(int n);
-
 // True for the days shown in red: Sundays, 1 January, 1 May, 6 December from
 // 1917 on, 25 and 26 December.
 bool IsRedDay(int weekday, int day, int month, int year);

@@ -2,7 +2,7 @@
 // keyboard, clock and speaker behind it. Before the program takes over the
 // screen, text goes to the terminal as a stream; after, into the screen, which
 // reaches the terminal whenever the program presents it, looks at the keyboard
-// or waits.
+// or waits. The console is itself the TextOut the shared routines write to.
 #pragma once
 
 #include <cstdint>

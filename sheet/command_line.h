@@ -1,7 +1,7 @@
 // The sheet printer's command line: switches, month and year, usage and help.
-// The readers change nothing but the settings: a bad switch, number, month or
-// year comes back as the ending to report on the console, with a beep, before
-// the program ends.
+// Reading it changes nothing: the settings come back, or, for a bad switch,
+// number, month or year, the ending to report on the console, with a beep,
+// before the program ends.
 #pragma once
 
 #include <string>
@@ -26,7 +26,7 @@ struct SheetEnding {
   std::string text;
   std::string message;
   int caret = 0;  // 1-based column
-  // The month and year are read once the banner is out: their reports follow it.
+  // A report on the month or year follows the banner; one on the switches comes without it.
   bool FollowsBanner() const { return kind == Kind::BadNumber || kind == Kind::BadValue; }
 };
 

@@ -46,23 +46,12 @@ std::string BlankRow(const SheetSettings& s) {
 
 }  // namespace
 
-std::string SheetMonthName(int month, bool finnish) {
-  const auto& names = finnish ? kFinnishMonths : kEnglishMonths;
-  return std::string(names[month - 1]);
-}
-
-std::string SheetWeekdayName(int weekday, bool finnish) {
-  const size_t len = finnish ? 2 : 3;
-  const std::string_view table = finnish ? kFinnishWeekdays : kEnglishWeekdays;
-  return std::string(table.substr(len * static_cast<size_t>(weekday), len));
-}
-
 void WriteTitle(TextOut& out, const SheetSettings& s) {
   WriteLine(out);
   const std::string year = std::to_string(s.year);
   const int indent = 7 * s.dayWidth / 2 - static_cast<int>(year.size()) - 1;
   WriteBlanks(out, indent);
-  WriteLine(out, SheetMonthName(s.month, s.finnish) + " " + year);
+  WriteLine(out, MonthName(s.month, s.finnish) + " " + year);
 }
 
 void WriteRule(TextOut& out, const SheetSettings& s, char kind) {
@@ -110,7 +99,7 @@ void WriteGrid(TextOut& out, const SheetSettings& s) {
         continue;
       }
       std::string text(1, bar);
-      text += SheetWeekdayName(ColumnWeekday(m, col), s.finnish) + " " + std::to_string(day);
+      text += WeekdayName(ColumnWeekday(m, col), s.finnish) + " " + std::to_string(day);
       WriteCell(out, s, text);
     }
     WriteChar(out, bar);

@@ -9,12 +9,6 @@
 #include "common/text_out.h"
 #include "sheet/sheet_settings.h"
 
-// The month's name (1 to 12), Finnish when finnish is set.
-std::string SheetMonthName(int month, bool finnish);
-
-// "Sun".."Sat", or "Su".."La" in Finnish; weekday 0 = Sunday.
-std::string SheetWeekdayName(int weekday, bool finnish);
-
 // An empty line, then the month's name and year indented to the grid's middle.
 void WriteTitle(TextOut& out, const SheetSettings& s);
 

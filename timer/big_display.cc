@@ -1,5 +1,6 @@
 #include "timer/big_display.h"
 
+#include "common/number_text.h"
 #include "timer/big_font.h"
 
 void SetColours(TextScreen& s, int foreground, int background) {
@@ -41,28 +42,8 @@ void DrawBigText(TextScreen& s, int16_t column, int16_t row, std::string_view te
     DrawBigChar(s, static_cast<int16_t>(column + 8 * static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
 }
 
-int16_t BigTextColumn(std::string_view text) {
-  const long column = (80 - 8 * static_cast<long>(text.size())) / 2;
-  return static_cast<int16_t>(column < 1 ? 1 : column);
-}
-
-std::string ZeroPad(uint16_t value, uint8_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
-
-namespace {
-
-std::string LastTwo(uint16_t value) {
-  const std::string text = ZeroPad(value, 2);
-  return text.substr(text.size() - 2);
-}
-
-}  // namespace
-
 std::string TimeText(uint16_t hours, uint16_t minutes, uint16_t seconds) {
-  return LastTwo(hours) + ":" + LastTwo(minutes) + ":" + LastTwo(seconds);
+  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);
 }
 
 void SetTimeCaption(TextScreen& s, uint16_t hours, uint16_t minutes, uint16_t seconds) {

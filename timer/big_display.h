@@ -16,9 +16,15 @@ inline constexpr int kColourFinal = 10;    // light green: after the alarm
 inline constexpr int kColourAlarm = 12;    // light red: while the alarm sounds
 inline constexpr int kColourCounting = 14; // yellow: during the count-down
 
-// The time display's place: the eight characters of hh:mm:ss centred on the
-// 80 columns, (80 - 8 * 8) / 2 = 8, on row 9; and the offsets of its digits.
-inline constexpr int16_t kTimeColumn = 8;
+// The column that centres text drawn big on the 80 columns; at least 1.
+constexpr int16_t BigTextColumn(std::string_view text) {
+  const long column = (80 - 8 * static_cast<long>(text.size())) / 2;
+  return static_cast<int16_t>(column < 1 ? 1 : column);
+}
+
+// The time display's place: hh:mm:ss centred on the 80 columns, on row 9;
+// and the offsets of its digits.
+inline constexpr int16_t kTimeColumn = BigTextColumn("hh:mm:ss");
 inline constexpr int kTimeRow = 9;
 inline constexpr int kHoursTens = 0, kHoursOnes = 8, kMinutesTens = 24, kMinutesOnes = 32,
                      kSecondsTens = 48, kSecondsOnes = 56;
@@ -33,12 +39,6 @@ void DrawBigChar(TextScreen& s, int16_t column, int16_t row, uint8_t ch);
 
 // The characters of text side by side, 8 columns apart, from (column, row).
 void DrawBigText(TextScreen& s, int16_t column, int16_t row, std::string_view text);
-
-// The column that centres text drawn big on the 80 columns; at least 1.
-int16_t BigTextColumn(std::string_view text);
-
-// Decimal digits of value, with leading "0" up to width.
-std::string ZeroPad(uint16_t value, uint8_t width);
 
 // hh:mm:ss as the display shows it: the last two digits of each.
 std::string TimeText(uint16_t hours, uint16_t minutes, uint16_t seconds);

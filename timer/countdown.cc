@@ -1,7 +1,7 @@
 #include "timer/countdown.h"
 
+#include "common/number_text.h"
 #include "timer/big_display.h"
-#include "timer/screen_save.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::optional<AlarmEnd> RunTimer(Console& con, uint16_t hours, uint16_t minutes,
                         {kMinutesOnes, minutes % 10}, {kMinutesTens, minutes / 10},
                         {kHoursOnes, hours % 10},     {kHoursTens, hours / 10}};
   bool crossedMidnight = false;
-  FlushKeyboard(con);
+  con.FlushKeys();
   const int32_t start = WholeSeconds(con.clock.Now());
   int32_t previous = start;
   ShowBigTime(con.screen, hours, minutes, seconds, kColourCounting);

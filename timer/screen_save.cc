@@ -28,5 +28,3 @@ std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe 
   }
   return std::make_unique<ScreenImage>();
 }
-
-void FlushKeyboard(Console& con) { con.FlushKeys(); }

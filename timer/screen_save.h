@@ -1,7 +1,7 @@
-// The memory guard that reserves the record for the user's screen, and the
-// flush of keys typed ahead. The terminal's alternate screen is the real save:
-// Console::Enter(true) keeps the user's screen and Console::Leave gives it
-// back as it was, so the record is only the memory the guard asks for.
+// The memory guard that reserves the record for the user's screen. The
+// terminal's alternate screen is the real save: Console::Enter(true) keeps the
+// user's screen and Console::Leave gives it back as it was, so the record is
+// only the memory the guard asks for.
 #pragma once
 
 #include <array>
@@ -35,6 +35,3 @@ size_t LargestFreeBlock(size_t enough);
 // "OUT OF MEMORY" in the current colours and no record: the program ends.
 std::unique_ptr<ScreenImage> ReserveScreenImage(Console& con, LargestBlockProbe probe, std::string title,
                                                 std::string version, std::string date);
-
-// Drops every key typed ahead and not yet read.
-void FlushKeyboard(Console& con);

@@ -18,8 +18,8 @@
 
 #include "common/cp437.h"
 #include "tests/faults/fault_checks.h"
-#include "tests/platform/audio_capture.h"
-#include "tests/timer/timer_rig.h"
+#include "tests/support/audio_capture.h"
+#include "tests/support/timer_rig.h"
 
 namespace {
 

@@ -43,22 +43,4 @@ void Finding(std::string_view what, std::string_view got, std::string_view wante
   std::abort();
 }
 
-EditedLine EditLine(const std::vector<int>& keys, size_t from, size_t maxChars) {
-  EditedLine line;
-  for (size_t i = from; i < keys.size(); ++i) {
-    const int key = keys[i];
-    if (key == kKeyEnter) {
-      line.keysUsed = i + 1 - from;
-      line.complete = true;
-      return line;
-    }
-    if (key == kKeyBackspace && !line.text.empty()) line.text.pop_back();
-    if (key == kKeyEsc) line.text.clear();
-    const bool printable = (key >= 32 && key < 127) || (key >= 128 && key < 256);
-    if (printable && line.text.size() < maxChars) line.text += static_cast<char>(key);
-  }
-  line.keysUsed = keys.size() - from;
-  return line;
-}
-
 }  // namespace fuzz

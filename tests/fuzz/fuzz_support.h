@@ -56,16 +56,4 @@ inline void RequireEqual(std::string_view got, std::string_view wanted, std::str
 
 using test_texts::StringOut;
 
-// The line that the keyboard's line editor makes of typed keys: Backspace
-// takes back one character, Esc all of them, Enter ends the line, other
-// control keys and keys without a character are ignored, and at most maxChars
-// characters are taken. keysUsed counts the keys up to and with the Enter;
-// complete is false when the keys ran out before an Enter.
-struct EditedLine {
-  std::string text;
-  size_t keysUsed = 0;
-  bool complete = false;
-};
-EditedLine EditLine(const std::vector<int>& keys, size_t from, size_t maxChars = 126);
-
 }  // namespace fuzz

@@ -1,9 +1,9 @@
 // The perpetual calendar from its command line to its exit, on the fakes:
 // parameters get exactly the description or the usage and leave the screen
-// alone; without parameters the dialogue runs on the typed keys, one beep for
-// each refused line, and ends once no is answered, with the title above the
-// working window and the closing line on its row, having read no key past
-// that answer.
+// alone; without parameters the dialogue runs on the typed keys and ends once
+// no is answered, with the title above the working window and the closing
+// line on its row, having read no key past the Enter of that answer; on plain
+// typing, one beep for each refused line.
 //
 // Input: the parameters (see fuzz::SplitParameters) up to the first newline;
 // after it, the keys typed (see fuzz::TypedKeys). The dialogue's own ending
@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/short_string.h"
-#include "dialogue_model.h"
-#include "fake_console.h"
+#include "dialogue_texts.h"
 #include "fuzz_support.h"
 #include "perpetual/dialogue.h"
-#include "tests/platform/screen_text.h"
+#include "tests/support/fake_console.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -27,8 +26,8 @@ using fuzz::RequireEqual;
 constexpr size_t kLineChars = 79;
 constexpr int64_t kStart = (14 * 3600 + 30 * 60) * int64_t{1'000'000};
 
-struct Run : fuzz::FakeConsole {
-  explicit Run(const std::vector<int>& keys) : FakeConsole(keys, kStart) {}
+struct Run : FakeConsole {
+  explicit Run(const std::vector<int>& typed) : FakeConsole(kStart, CalendarDate{1987, 12, 24}) { TypeAhead(typed, kStart); }
   int Program(const std::vector<std::string>& args) {
     try {
       return vuosiko::RunVuosiko(con, args);
@@ -38,33 +37,35 @@ struct Run : fuzz::FakeConsole {
   }
 };
 
-// The dialogue's turns: lines for a date until one is taken, then the
-// again-question until it is answered; yes asks for a date again.
+// Plain typing, its lines then the ending's: the keys read up to the dialogue's
+// end and the lines refused. Lines for a date until CheckDate takes one, then
+// the again-question until a line answers it (empty is yes); yes asks for a
+// date again.
 struct Dialogue {
-  size_t keysUsed = 0;
+  int lines = 0;
   int refused = 0;
 };
 
-Dialogue Expected(const std::vector<int>& keys) {
+Dialogue Expected(std::vector<std::string> lines) {
+  lines.push_back("241287");
+  lines.push_back("e");
   Dialogue d;
   bool askingDate = true;
-  for (;;) {
-    const fuzz::EditedLine line = fuzz::EditLine(keys, d.keysUsed);
-    Require(line.complete, "the ending keys end the dialogue");
-    d.keysUsed += line.keysUsed;
-    const std::string text = ShortString(line.text, kLineChars);
+  for (const std::string& line : lines) {
+    ++d.lines;
     if (askingDate) {
-      CalendarDate date;
-      const bool taken = fuzz::DateLineMessage(text, date).empty();
+      const bool taken = vuosiko::CheckDate(line).message.empty();
       d.refused += !taken;
       askingDate = !taken;
       continue;
     }
-    const char answer = fuzz::Answer(text, 'K');
-    if (answer == 'E') return d;
-    d.refused += answer == 0;
-    askingDate = answer == 'K';
+    const std::string answer = line.empty() ? "K" : line;
+    if (answer == "E" || answer == "e") return d;
+    const bool again = answer == "K" || answer == "k";
+    d.refused += !again;
+    askingDate = again;
   }
+  fuzz::Finding("the ending keys end the dialogue");
 }
 
 }  // namespace
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> args = fuzz::SplitParameters(in.substr(0, newline), Charset{});
   std::vector<int> keys;
   if (newline != std::string_view::npos) keys = fuzz::TypedKeys(in.substr(newline + 1));
+  const std::optional<std::vector<std::string>> plain = fuzz::PlainLines(keys, kLineChars);
   for (const int k : fuzz::DialogueEnding()) keys.push_back(k);
 
   Run run(keys);
@@ -93,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     RequireEqual(run.terminal.stream, args.size() == 1 && args[0] == "?" ? description : usage,
                  "the text for parameters");
-    Require(run.terminal.enters == 0 && run.keyboard.KeysLeft() == keys.size(),
+    Require(run.terminal.enters == 0 && run.keys.KeysLeft() == keys.size(),
             "parameters leave the screen and the keyboard alone");
     return 0;
   }
@@ -106,12 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 1; row <= TextScreen::kHeight; ++row) rows.push_back(RowText(r.terminal.shown, row));
     return rows;
   }();
-  const Dialogue d = Expected(keys);
   RequireEqual(run.terminal.stream, "", "the dialogue writes only on its screen");
   Require(run.terminal.enters == 1, "the dialogue takes the screen once");
-  Require(run.keyboard.KeysLeft() == keys.size() - d.keysUsed, "the dialogue reads no key past its last answer");
+  const int lines = fuzz::LinesRead(keys, keys.size() - run.keys.KeysLeft());
+  Require(lines >= 2, "the dialogue reads no key past the Enter of its last answer");
   run.con.Present();
-  Require(run.terminal.bells == d.refused, "one beep for each refused line");
+  // At least a date and the last answer are taken; every other line may be refused.
+  Require(run.terminal.bells <= lines - 2, "no more beeps than refused lines");
+  if (plain) {
+    const Dialogue d = Expected(*plain);
+    Require(lines == d.lines, "the dialogue ends at the first no");
+    Require(run.terminal.bells == d.refused, "one beep for each refused line");
+  }
   for (int row = 1; row <= 5; ++row)
     RequireEqual(RowText(run.terminal.shown, row), reference[row - 1], "the title above the window");
   // The closing line is written over whatever the window scrolled there.

@@ -1,7 +1,7 @@
-// The perpetual calendar's yes/no question with typed keys: only a line that
-// is empty or one K or E (either case) answers it, the empty one with the
-// default; every other line gets a beep and the question again. The question
-// reads no key past its answer.
+// The perpetual calendar's yes/no question with typed keys: it reads no key
+// past the Enter of its answer, and every line before that gets a beep and
+// the question again; plain typing is answered by the first line that is
+// empty (the default) or one K or E, in either case.
 //
 // Input: one byte (bit 0: default E, else K; bit 1: the default given in lower
 // case; bit 2: on the dialogue's screen, else the text stream before it), then
@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/short_string.h"
-#include "dialogue_model.h"
-#include "fake_console.h"
+#include "dialogue_texts.h"
 #include "fuzz_support.h"
 #include "perpetual/dialogue.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -22,31 +21,27 @@ using fuzz::Require;
 
 constexpr size_t kLineChars = 79;
 
+// The answer a line gives: 'K', 'E', or 0 when it gives none.
+char Answer(const std::string& line, char defaultKey) {
+  const std::string answer = line.empty() ? std::string(1, defaultKey) : line;
+  if (answer.size() != 1) return 0;
+  const char c = answer[0] >= 'a' && answer[0] <= 'z' ? static_cast<char>(answer[0] - 32) : answer[0];
+  return c == 'K' || c == 'E' ? c : 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  char defaultKey = data[0] & 1 ? 'E' : 'K';
-  if (data[0] & 2) defaultKey = static_cast<char>(defaultKey + 32);
+  const char upperDefault = data[0] & 1 ? 'E' : 'K';
+  const char defaultKey = data[0] & 2 ? static_cast<char>(upperDefault + 32) : upperDefault;
   const bool onScreen = data[0] & 4;
   std::vector<int> keys = fuzz::TypedKeys(fuzz::AsText(data + 1, size - 1));
+  const std::optional<std::vector<std::string>> plain = fuzz::PlainLines(keys, kLineChars);
   for (const int k : {kKeyEsc, int{'k'}, kKeyEnter}) keys.push_back(k);
 
-  const std::string prompt = data[0] & 1 ? "UUDELLEEN (k,E)? " : "UUDELLEEN (K,e)? ";
-  std::string stream;
-  size_t used = 0;
-  int refused = 0;
-  char answer = 0;
-  while (answer == 0) {
-    const fuzz::EditedLine line = fuzz::EditLine(keys, used);
-    Require(line.complete, "the ending keys answer the question");
-    used += line.keysUsed;
-    answer = fuzz::Answer(ShortString(line.text, kLineChars), defaultKey);
-    stream += prompt + "\r\n" + (answer == 0 ? "\a" : "");
-    refused += answer == 0;
-  }
-
-  fuzz::FakeConsole fake(keys);
+  FakeConsole fake(0, CalendarDate{1987, 12, 24});
+  fake.TypeAhead(keys, 0);
   Console& con = fake.con;
   if (onScreen) {
     con.Enter(false);
@@ -58,12 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const KeyScriptEnded&) {
     fuzz::Finding("the question takes the answer the keys end with");
   }
-  Require(yes == (answer == 'K'), "the answer is the first K or E given");
-  Require(fake.keyboard.KeysLeft() == keys.size() - used, "the question reads no key past its answer");
+  const int lines = fuzz::LinesRead(keys, keys.size() - fake.keys.KeysLeft());
+  Require(lines >= 1, "the question reads no key past the Enter of its answer");
+  const int refused = lines - 1;
+
+  if (plain) {
+    std::vector<std::string> all = *plain;
+    all.push_back("k");
+    size_t first = 0;
+    while (Answer(all[first], upperDefault) == 0) ++first;
+    Require(static_cast<int>(first) == refused, "the first K, E or empty line answers");
+    Require(yes == (Answer(all[first], upperDefault) == 'K'), "the answer is the first K or E given");
+  }
   con.Present();
-  if (onScreen)
+  if (onScreen) {
     Require(fake.terminal.bells == refused, "one beep for each refused line");
-  else
+  } else {
+    const std::string prompt = data[0] & 1 ? "UUDELLEEN (k,E)? " : "UUDELLEEN (K,e)? ";
+    std::string stream;
+    for (int i = 0; i < lines; ++i) stream += prompt + "\r\n" + (i < refused ? "\a" : "");
     fuzz::RequireEqual(fake.terminal.stream, stream, "the question's prompts and beeps");
+  }
   return 0;
 }

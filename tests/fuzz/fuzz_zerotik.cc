@@ -17,9 +17,10 @@
 #include "common/banner.h"
 #include "common/switches.h"
 #include "common/number.h"
+#include "common/number_text.h"
 #include "fuzz_support.h"
 #include "platform/linux/locale_charset.h"
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/alarm.h"
 #include "timer/command_line.h"
 #include "timer/zerotik.h"
@@ -80,8 +81,6 @@ bool IsRefusal(const std::string& text, const std::vector<std::string>& args) {
 int TimeValue(const std::vector<std::string>& positional, size_t i) {
   return i < positional.size() ? ConvertNumber(positional[i]).value : 0;
 }
-
-std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 // The seconds a reading of the display stands for ("01:00:59" is 3659), or -1.
 int SecondsShown(const std::string& text) {

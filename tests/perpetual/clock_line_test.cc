@@ -10,7 +10,6 @@
 namespace vuosiko {
 namespace {
 
-using testing::At;
 using testing::Cp437;
 using testing::FakeVuosiko;
 
@@ -58,10 +57,10 @@ TEST(Elapsed, AgreesWithWholeHundredthsEverywhere) {
 }
 
 TEST(Elapsed, ShowElapsedWritesAtTheCursorWithoutLineEnd) {
-  FakeVuosiko v(At(23, 59, 59, 50));
+  FakeVuosiko v(At(23, 59, 59, 500'000));
   v.EnterWorkingWindow();
   StartSeconds = SteadySeconds(v.con);
-  v.clock.micros = At(0, 0, 1, 25, 1);
+  v.clock.micros = kMicrosPerDay + At(0, 0, 1, 250'000);
   GotoXY(v.con.screen, 3, 18);
   ShowElapsed(v.con);
   EXPECT_EQ(RowText(v.con.screen, 23), "  KULUI: 00:00:01.75");
@@ -81,9 +80,9 @@ TEST(Elapsed, WallClockChangesLeaveTheTimeSpentAlone) {
     const char* dateTime;  // of the closing line, 11.03 s after 23:30:00 on 24 December 1987
   } cases[] = {
       {0, "no change", "To-24-Joulukuu-1987 23:30:11"},
-      {3600 * testing::kMicrosPerSecond, "an hour on", "Pe-25-Joulukuu-1987 0:30:11"},
-      {-3600 * testing::kMicrosPerSecond, "an hour back", "To-24-Joulukuu-1987 22:30:11"},
-      {-At(23, 30, 0, 0, 3), "back by three days and more", "Ma-21-Joulukuu-1987 0:00:11"},
+      {3600 * kMicrosPerSecond, "an hour on", "Pe-25-Joulukuu-1987 0:30:11"},
+      {-3600 * kMicrosPerSecond, "an hour back", "To-24-Joulukuu-1987 22:30:11"},
+      {-(3 * kMicrosPerDay + At(23, 30, 0)), "back by three days and more", "Ma-21-Joulukuu-1987 0:00:11"},
       {At(10, 7, 0), "on by ten hours", "Pe-25-Joulukuu-1987 9:37:11"},
   };
   for (const auto& c : cases) {
@@ -100,7 +99,7 @@ TEST(Elapsed, WallClockChangesLeaveTheTimeSpentAlone) {
 }
 
 TEST(ClockReadings, SteadySecondsKeepHundredths) {
-  FakeVuosiko v(At(10, 3, 25, 7) + 9'999);  // finer readings are cut to hundredths
+  FakeVuosiko v(At(10, 3, 25, 70'000) + 9'999);  // finer readings are cut to hundredths
   EXPECT_DOUBLE_EQ(SteadySeconds(v.con), 10 * 3600 + 3 * 60 + 25.07);
 }
 
@@ -109,8 +108,8 @@ TEST(ClockReadings, TimeText) {
     int64_t at;
     const char* text;
   } cases[] = {
-      {At(14, 30, 0), "14:30:00"},   {At(9, 5, 7), "9:05:07"},     {At(9, 5, 3, 99), "9:05:03"},
-      {At(0, 0, 9), "0:00:09"},      {At(23, 59, 59, 99), "23:59:59"}, {At(10, 10, 10), "10:10:10"},
+      {At(14, 30, 0), "14:30:00"},   {At(9, 5, 7), "9:05:07"},     {At(9, 5, 3, 990'000), "9:05:03"},
+      {At(0, 0, 9), "0:00:09"},      {At(23, 59, 59, 990'000), "23:59:59"}, {At(10, 10, 10), "10:10:10"},
   };
   for (const auto& c : cases) {
     FakeVuosiko v(c.at);
@@ -156,31 +155,31 @@ TEST(ClockReadings, ClosingLineReadsClockDateTimeInOrder) {
     int64_t BootMicros() override {
       readings += 'B';
       const int64_t t = FakeClock::BootMicros();
-      micros += testing::kMicrosPerSecond;
+      micros += kMicrosPerSecond;
       return t;
     }
     TimeOfDay Now() override {
       readings += 'N';
       const TimeOfDay t = FakeClock::Now();
-      micros += testing::kMicrosPerSecond;
+      micros += kMicrosPerSecond;
       return t;
     }
     CalendarDate Today() override {
       readings += 'T';
       const CalendarDate d = FakeClock::Today();
-      micros += testing::kMicrosPerSecond;
+      micros += kMicrosPerSecond;
       return d;
     }
   };
   // Starts a second and a half before midnight: the date is read just before
   // it and the time of day just after.
-  SteppingClock clock(At(23, 59, 58, 50), {1999, 12, 31});
+  SteppingClock clock(At(23, 59, 58, 500'000), {1999, 12, 31});
   FakeKeyboard keys(clock);
   RecordingSpeaker speaker(clock);
   FakeTerminal terminal;
   Console con(terminal, keys, clock, speaker);
   con.Enter(false);
-  StartSeconds = static_cast<double>(At(23, 59, 57, 50)) / testing::kMicrosPerSecond;
+  StartSeconds = static_cast<double>(At(23, 59, 57, 500'000)) / kMicrosPerSecond;
   ShowElapsed(con);
   WriteDateTimeLine(con);
   EXPECT_EQ(clock.readings, "BTN");

@@ -10,7 +10,6 @@
 namespace vuosiko {
 namespace {
 
-using testing::At;
 using testing::Cp437;
 using testing::FakeVuosiko;
 
@@ -92,7 +91,7 @@ TEST(CheckDate, RefusedLinesGetTheFirstFailingCheck) {
 void TypeLines(FakeVuosiko& v, const std::vector<std::string>& lines) {
   int64_t at = v.clock.micros;
   for (const std::string& line : lines) {
-    at += testing::kMicrosPerSecond;
+    at += kMicrosPerSecond;
     v.keys.Type(line + "\r", at);
   }
 }

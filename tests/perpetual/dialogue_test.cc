@@ -16,11 +16,10 @@
 namespace vuosiko {
 namespace {
 
-using testing::At;
 using testing::Cp437;
 using testing::FakeVuosiko;
 
-constexpr int64_t kSecond = testing::kMicrosPerSecond;
+constexpr int64_t kSecond = kMicrosPerSecond;
 const std::string kLengthMessage = "VIRHE PITUUDESSA, kirjoita esimerkiksi 241287 tai 24121987 tai 100888";
 
 TEST(CommandLine, DescriptionAndUsageGoToTheStreamOnly) {
@@ -131,9 +130,9 @@ TEST(AskYesNo, DefaultKeyChoosesThePrompt) {
 // One whole run: a date, the month, no more; the closing line with the time
 // spent, today's date and the time, the cursor on the line after it.
 TEST(Flow, OneDateAndOut) {
-  FakeVuosiko v(At(14, 26, 39, 98));
+  FakeVuosiko v(At(14, 26, 39, 980'000));
   v.keys.Type("241287\r", At(14, 27, 0));
-  v.keys.Type("e\r", At(14, 30, 5, 5));
+  v.keys.Type("e\r", At(14, 30, 5, 50'000));
   EXPECT_EQ(v.Run(), 0);
 
   EXPECT_EQ(v.terminal.enters, 1);
@@ -164,11 +163,11 @@ TEST(Flow, OneDateAndOut) {
 // Going again clears the window, asks from its top and shows the new month in
 // place of the old; the time spent counts from the program's start.
 TEST(Flow, AgainShowsTheNextMonth) {
-  FakeVuosiko v(At(23, 59, 59, 50), {1999, 12, 31});
-  v.keys.Type("241287\r", At(23, 59, 59, 70));
-  v.keys.Type("\r", At(23, 59, 59, 80));  // Enter alone: again
-  v.keys.Type("01021987\r", At(23, 59, 59, 90));
-  v.keys.Type("E\r", At(0, 0, 1, 25, 1));
+  FakeVuosiko v(At(23, 59, 59, 500'000), {1999, 12, 31});
+  v.keys.Type("241287\r", At(23, 59, 59, 700'000));
+  v.keys.Type("\r", At(23, 59, 59, 800'000));  // Enter alone: again
+  v.keys.Type("01021987\r", At(23, 59, 59, 900'000));
+  v.keys.Type("E\r", kMicrosPerDay + At(0, 0, 1, 250'000));
   EXPECT_EQ(v.Run(), 0);
   const TextScreen& s = v.terminal.shown;
   EXPECT_EQ(RowText(s, 6), "                             Helmikuu 1987");
@@ -213,12 +212,8 @@ TEST(Flow, PlatformEndingsPass) {
       return '1';
     }
   };
-  FakeClock clock(At(12, 0, 0), {2024, 1, 1});
-  EndingKeyboard keys(clock);
-  RecordingSpeaker speaker(clock);
-  FakeTerminal terminal;
-  Console con(terminal, keys, clock, speaker);
-  EXPECT_THROW(RunVuosiko(con, {}), TerminalHangUp);
+  FakeConsoleOf<EndingKeyboard> rig(At(12, 0, 0), CalendarDate{2024, 1, 1});
+  EXPECT_THROW(RunVuosiko(rig.con, {}), TerminalHangUp);
 }
 
 }  // namespace

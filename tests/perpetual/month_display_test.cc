@@ -15,28 +15,6 @@ using testing::FakeVuosiko;
 
 constexpr int kWindowTop = 6;  // window row 1 is screen row 6
 
-TEST(MonthDisplay, NameTables) {
-  const std::vector<std::string> months = {"Tammikuu", "Helmikuu", "Maaliskuu", "Huhtikuu",
-                                           "Toukokuu", "Kesäkuu",  "Heinäkuu",  "Elokuu",
-                                           "Syyskuu",  "Lokakuu",  "Marraskuu", "Joulukuu"};
-  for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthName(m), Cp437(months[m - 1])) << "month " << m;
-  EXPECT_EQ(MonthName(6), "Kes\x84kuu");  // ä is code 132
-  EXPECT_EQ(MonthName(0), "");
-  EXPECT_EQ(MonthName(13), "");
-
-  const std::vector<std::string> weekdays = {"su", "ma", "ti", "ke", "to", "pe", "la"};
-  for (int w = 0; w <= 6; ++w) EXPECT_EQ(WeekdayAbbrev(w), weekdays[w]) << "weekday " << w;
-  EXPECT_EQ(WeekdayAbbrev(-1), "");
-  EXPECT_EQ(WeekdayAbbrev(7), "");
-}
-
-TEST(MonthDisplay, DigitCount) {
-  const struct {
-    int n, count;
-  } cases[] = {{0, 1}, {7, 1}, {9, 1}, {10, 2}, {31, 2}, {-5, 2}, {-10, 3}, {999, 3}, {32767, 5}, {-32768, 6}};
-  for (const auto& c : cases) EXPECT_EQ(DigitCount(c.n), c.count) << "n = " << c.n;
-}
-
 // Draws the month of the given date as the dialogue does, into the working window.
 TextScreen DrawMonth(int day, int month, int year) {
   FakeVuosiko v;
@@ -175,7 +153,7 @@ TEST(MonthDisplay, HeaderClearsTheWindowOnly) {
 }
 
 TEST(MonthDisplay, TodayComesFromTheClock) {
-  FakeVuosiko v(testing::At(23, 0, 0, 0, 1), {1999, 12, 31});
+  FakeVuosiko v(kMicrosPerDay + At(23, 0, 0), {1999, 12, 31});
   const CalendarDate d = Today(v.con);
   EXPECT_EQ(d.year, 2000);
   EXPECT_EQ(d.month, 1);

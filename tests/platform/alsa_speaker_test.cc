@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/audio_capture.h"
+#include "tests/support/audio_capture.h"
 
 namespace {
 

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fakes.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
-struct Rig {
-  FakeClock clock{0, CalendarDate{2024, 7, 1}};
-  FakeKeyboard keys{clock};
-  RecordingSpeaker speaker{clock};
-  FakeTerminal terminal;
-  Console con{terminal, keys, clock, speaker};
+struct Rig : FakeConsole {
+  Rig() : FakeConsole(0, CalendarDate{2024, 7, 1}) {}
 };
 
 // Text goes to the terminal's stream before the screen is taken over and after

@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/fakes.h"
-#include "tests/platform/screen_text.h"
+#include "tests/support/fake_console.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
-struct Rig {
-  FakeClock clock{0, {2024, 3, 5}};
-  FakeKeyboard keys{clock};
-  FakeTerminal terminal;
-  RecordingSpeaker speaker{clock};
-  Console con{terminal, keys, clock, speaker};
-  Rig() { con.Enter(false); }
+struct Rig : FakeConsole {
+  Rig() : FakeConsole(0, CalendarDate{2024, 3, 5}) { con.Enter(false); }
   void Press(const std::vector<int>& script) {
     for (const int k : script) keys.Press(k, 0);
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/platform/audio_capture.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/pty_program.h"
 
 namespace {

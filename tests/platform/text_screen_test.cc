@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/platform/screen_text.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

@@ -177,19 +177,4 @@ TEST(SheetDrawing, BoxPieces) {
   EXPECT_EQ(out.text, "!        !Fri 1   !Sat 2   !\r\n" + blankRow + "!\r\n" + rule + "+\r\n");
 }
 
-TEST(SheetDrawing, Names) {
-  EXPECT_EQ(SheetMonthName(1, false), "January");
-  EXPECT_EQ(SheetMonthName(9, false), "September");
-  EXPECT_EQ(SheetMonthName(12, false), "December");
-  EXPECT_EQ(SheetMonthName(1, true), "Tammikuu");
-  EXPECT_EQ(SheetMonthName(6, true), "Kes\x84kuu");
-  EXPECT_EQ(SheetMonthName(12, true), "Joulukuu");
-  const char* english[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const char* finnish[] = {"Su", "Ma", "Ti", "Ke", "To", "Pe", "La"};
-  for (int d = 0; d < 7; ++d) {
-    EXPECT_EQ(SheetWeekdayName(d, false), english[d]);
-    EXPECT_EQ(SheetWeekdayName(d, true), finnish[d]);
-  }
-}
-
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock_steps.h"
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/big_display.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/big_font.h"
 
 namespace {
@@ -183,19 +183,13 @@ TEST(BigDisplay, DrawBigTextSkipsCharactersThatDoNotFit) {
   }
 }
 
-TEST(BigDisplay, BigTextColumnAndZeroPad) {
+TEST(BigDisplay, BigTextColumn) {
   const struct {
     std::string text;
     int column;
   } columns[] = {{"12345678", 8}, {"123456789", 4}, {"1234567890", 1}, {std::string(40, 'x'), 1}, {"", 40}, {"1", 36}};
   for (const auto& c : columns) EXPECT_EQ(BigTextColumn(c.text), c.column) << c.text.size() << " characters";
-
-  const struct {
-    uint16_t value;
-    uint8_t width;
-    std::string text;
-  } pads[] = {{7, 2, "07"}, {0, 2, "00"}, {123, 2, "123"}, {5, 0, "5"}, {65535, 8, "00065535"}};
-  for (const auto& p : pads) EXPECT_EQ(ZeroPad(p.value, p.width), p.text) << p.value << " to " << int{p.width};
+  static_assert(kTimeColumn == 8);
 }
 
 TEST(BigDisplay, ShowBigTimeShowsTheLastTwoDigitsUnnormalised) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/zerotik.h"
 #include "tests/support/texts.h"
 

@@ -14,7 +14,7 @@
 
 #include "common/cp437.h"
 #include "tests/support/pty_program.h"
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 #include "timer/big_display.h"
 
 namespace {

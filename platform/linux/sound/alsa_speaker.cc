@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-enum class DeviceState { kOpening, kReady, kFailed };
+enum class DeviceState { Opening, Ready, Failed };
 
 // What the program's thread and the speaker's thread share. The mutex is never
 // held around a call into ALSA, so the program's thread never waits on the device.
@@ -29,7 +29,7 @@ struct AlsaShared {
   uint64_t flushAsked = 0, flushDone = 0;
   bool closing = false;
   int64_t closeAt = 0;
-  DeviceState state = DeviceState::kOpening;
+  DeviceState state = DeviceState::Opening;
   bool running = false;              // the device plays; the thread wakes each period
   bool finished = false;             // the thread is done with the device
   // When the thread entered a call into ALSA that has not come back (0: none).
@@ -144,7 +144,7 @@ void Feeder::Publish(bool running, uint64_t flushed) {
 
 bool Feeder::Fail() {
   std::lock_guard lock(s_->mutex);
-  s_->state = DeviceState::kFailed;
+  s_->state = DeviceState::Failed;
   s_->running = false;
   s_->changes.clear();
   s_->progress.notify_all();
@@ -254,8 +254,8 @@ void Feed(std::shared_ptr<AlsaShared> s) {
   {
     std::lock_guard lock(s->mutex);
     // An opening that took too long has been given up meanwhile.
-    if (s->state == DeviceState::kOpening) s->state = pcm ? DeviceState::kReady : DeviceState::kFailed;
-    ready = s->state == DeviceState::kReady;
+    if (s->state == DeviceState::Opening) s->state = pcm ? DeviceState::Ready : DeviceState::Failed;
+    ready = s->state == DeviceState::Ready;
     s->progress.notify_all();
   }
   if (ready) Feeder(s, pcm).Run();
@@ -304,7 +304,7 @@ void AlsaSpeaker::Post(int64_t at, unsigned hertz) {
   if (hertz == posted_) return;
   posted_ = hertz;
   std::lock_guard lock(shared_->mutex);
-  if (shared_->state == DeviceState::kFailed) return;
+  if (shared_->state == DeviceState::Failed) return;
   shared_->changes.push_back({at, hertz});
   // A playing thread takes the change at its next wake-up, in time for its sample.
   if (!shared_->running) shared_->wake.notify_one();
@@ -340,19 +340,19 @@ bool AlsaSpeaker::Failed() {
   const int64_t busy = shared_->busySince.load();
   const bool stuck = busy != 0 && SteadyMicros() - busy > kStallMicros;
   std::lock_guard lock(shared_->mutex);
-  if (stuck && shared_->state != DeviceState::kFailed) {
+  if (stuck && shared_->state != DeviceState::Failed) {
     // For good: a call that comes back after all finds the speaker closing.
-    shared_->state = DeviceState::kFailed;
+    shared_->state = DeviceState::Failed;
     shared_->closing = true;
     shared_->wake.notify_one();
   }
-  return shared_->state == DeviceState::kFailed;
+  return shared_->state == DeviceState::Failed;
 }
 
 bool AlsaSpeaker::Ready(int64_t micros) {
   if (Failed()) return false;
   std::unique_lock lock(shared_->mutex);
   shared_->progress.wait_for(lock, std::chrono::microseconds(micros),
-                             [&] { return shared_->state != DeviceState::kOpening; });
-  return shared_->state == DeviceState::kReady;
+                             [&] { return shared_->state != DeviceState::Opening; });
+  return shared_->state == DeviceState::Ready;
 }

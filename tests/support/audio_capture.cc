@@ -1,4 +1,4 @@
-#include "tests/platform/audio_capture.h"
+#include "tests/support/audio_capture.h"
 
 #include <sys/stat.h>
 

@@ -11,7 +11,7 @@
 #include "platform/linux/sound/alsa_speaker.h"
 #include "platform/linux/locale_charset.h"
 #include "platform/screen_render.h"
-#include "tests/platform/audio_capture.h"
+#include "tests/support/audio_capture.h"
 
 namespace {
 

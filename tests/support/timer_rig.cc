@@ -1,4 +1,4 @@
-#include "tests/timer/timer_rig.h"
+#include "tests/support/timer_rig.h"
 
 #include <algorithm>
 
@@ -59,11 +59,11 @@ void LimitedKeyboard::AfterWait() {
     clock_.micros = std::max(clock_.micros, jumpAt + jumpMicros);
     jumpAt = -1;
   }
-  if (clock_.micros > limit_) throw VirtualTimeLimit{};
+  if (clock_.micros > limit) throw VirtualTimeLimit{};
 }
 
 bool LimitedKeyboard::KeyPressed() {
-  if (clock_.micros > limit_) throw VirtualTimeLimit{};
+  if (clock_.micros > limit) throw VirtualTimeLimit{};
   return FakeKeyboard::KeyPressed();
 }
 

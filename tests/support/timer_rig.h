@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/fakes.h"
 #include "platform/text_screen.h"
-
-inline constexpr int64_t kMicrosPerSecond = 1'000'000;
-
-inline constexpr int64_t At(int hour, int minute, int second, int64_t micros = 0) {
-  return ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micros;
-}
+#include "tests/support/fake_console.h"
 
 // The time display read back from the screen: eight characters ('?' where the
 // dots match no digit or colon, ' ' where nothing is lit) and the colour of
@@ -35,7 +29,7 @@ struct VirtualTimeLimit {};
 
 class LimitedKeyboard : public FakeKeyboard {
  public:
-  LimitedKeyboard(FakeClock& clock, int64_t limit) : FakeKeyboard(clock), clock_(clock), limit_(limit) {}
+  explicit LimitedKeyboard(FakeClock& clock) : FakeKeyboard(clock), clock_(clock) {}
   bool WaitKey(int64_t timeoutMicros) override;
   void Listen(int64_t timeoutMicros) override;
   bool KeyPressed() override;
@@ -47,11 +41,12 @@ class LimitedKeyboard : public FakeKeyboard {
 
   int waits = 0;  // WaitKey and Listen calls: each a sleep of the real program
 
+  int64_t limit = At(30, 0, 0);  // virtual time past which a wait throws VirtualTimeLimit
+
  private:
   void AfterWait();
 
   FakeClock& clock_;
-  int64_t limit_;
 };
 
 class LoggingTerminal : public FakeTerminal {
@@ -91,19 +86,11 @@ class LoggingTerminal : public FakeTerminal {
   bool cleared_ = true;  // nothing shown since the screen was cleared
 };
 
-struct TimerRig {
+struct TimerRig : FakeConsoleOf<LimitedKeyboard, LoggingTerminal> {
   explicit TimerRig(int64_t startMicros, int64_t limitMicros = At(30, 0, 0))
-      : clock(startMicros, CalendarDate{2024, 5, 17}, ClockSteps::PcTicks),
-        keys(clock, limitMicros),
-        speaker(clock),
-        terminal(clock),
-        con(terminal, keys, clock, speaker) {}
-
-  FakeClock clock;
-  LimitedKeyboard keys;
-  RecordingSpeaker speaker;
-  LoggingTerminal terminal;
-  Console con;
+      : FakeConsoleOf(startMicros, CalendarDate{2024, 5, 17}, ClockSteps::PcTicks) {
+    keys.limit = limitMicros;
+  }
 };
 
 // The display's readings in order, without times and without blank screens.
