@@ -156,8 +156,17 @@ void MoveTo(std::string& out, TerminalPen& pen, const Frame& f, int x, int y) {
 }
 
 void Put(std::string& out, TerminalPen& pen, const Frame& f, int x, int y, const Look& look) {
-  MoveTo(out, pen, f, x, y);
-  Dress(out, pen, look);
+  // The colours first when the gap before the cell can then be written
+  // again rather than moved over (reverse video switched on for a run of it).
+  std::string moveFirst, dressFirst;
+  TerminalPen moved = pen, dressed = pen;
+  MoveTo(moveFirst, moved, f, x, y);
+  Dress(moveFirst, moved, look);
+  Dress(dressFirst, dressed, look);
+  MoveTo(dressFirst, dressed, f, x, y);
+  const bool dressWins = dressFirst.size() < moveFirst.size();
+  out += dressWins ? dressFirst : moveFirst;
+  pen = dressWins ? dressed : moved;
   AppendCellChar(out, look.ch, f.charset);
   // At the terminal's last column the cursor waits to wrap: its place is not known.
   pen.x = x < f.size.columns ? x + 1 : 0;
