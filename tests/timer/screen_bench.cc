@@ -50,8 +50,8 @@ size_t MoveBytes(int fx, int fy, int x, int y) {
 // A floor under the bytes of any update from shown to next on an 80 x 25
 // terminal whose pen and cursor are known: each changed cell's character;
 // between runs of changed cells the cheaper of the gap's cells written again
-// and the shortest move; a colour change (at least 4 bytes)
-// wherever the next cell cannot share the pen of the cells before it; the
+// and the shortest move; a colour change wherever the next cell cannot share
+// the pen of the cells before it, with the parameters it needs; the
 // shortest move for the cursor when it does not end in place.
 size_t LeastBytes(const TextScreen& shown, const TextScreen& next, const Charset& charset) {
   size_t least = 0;
@@ -72,7 +72,15 @@ size_t LeastBytes(const TextScreen& shown, const TextScreen& next, const Charset
       const bool fits = pen.reverse == a.reverse && (a.fg < 0 || pen.fg < 0 || pen.fg == a.fg) &&
                         (a.bg < 0 || pen.bg < 0 || pen.bg == a.bg);
       if (!first && !fits) {
-        least += 4;
+        // The parameters the change cannot do without: reverse video on (7)
+        // or off (27; a reset, 0, would lose the background a cell without
+        // reverse video needs), a colour (two digits each).
+        size_t params = 0;
+        const auto add = [&params](size_t length) { params += (params ? 1 : 0) + length; };
+        if (pen.reverse != a.reverse) add(a.reverse ? 1 : 2);
+        if (a.fg >= 0 && pen.fg >= 0 && pen.fg != a.fg) add(2);
+        if (a.bg >= 0 && pen.bg >= 0 && pen.bg != a.bg) add(2);
+        least += 3 + params;
         pen = a;
       } else {
         pen = Seen{-1, a.fg >= 0 ? a.fg : pen.fg, a.bg >= 0 ? a.bg : pen.bg, a.reverse};
