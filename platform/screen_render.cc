@@ -1,8 +1,8 @@
 #include "platform/screen_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <algorithm>
 #include <vector>
 
 #include "common/cp437.h"
