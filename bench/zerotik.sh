@@ -61,7 +61,9 @@ no_goal "voluntary wake-ups per second, every thread, tty-clock" "$crate"
 goal "voluntary wake-ups per second, every thread, zerotik" "$zrate" "<=" 1.05
 no_goal "peak memory (VmHWM)" "$hwm"
 
-# Every screen update (its bytes begin with a cursor move) after the first,
+# Every screen update (each write but those that switch screens; an update
+# may begin with a relative move or a cell, from where the last one left the
+# cursor) after the first,
 # the start, is a second's change. The program's clock is the local time of
 # day, stepping 1193182 / 65536 times a second from midnight; its second
 # changes at the first step whose reading, in whole hundredths, reaches the
@@ -86,7 +88,7 @@ awk -v offset="$offset" '
   }
   function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
   { sub(/^[0-9]+ +/, "") }  # the thread id that -f puts first
-  $2 ~ /^write\(/ && /"\\33\[[0-9]+;[0-9]+H/ {
+  $2 ~ /^write\(/ && !/\\33\[\?1049/ {
     if (++n == 1) next  # the start, at no clock second
     t = $1 + offset; t -= int(t / 86400) * 86400
     count++

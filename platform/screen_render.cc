@@ -1,7 +1,8 @@
 #include "platform/screen_render.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "common/cp437.h"
@@ -85,53 +86,141 @@ Look LookAt(const Frame& f, int tx, int ty) {
   return LookOf(CellAt(f.screen, x, y), f.charset);
 }
 
-std::string Absolute(int x, int y) {
-  if (x == 1) return y == 1 ? "\x1B[H" : "\x1B[" + std::to_string(y) + "H";
-  return "\x1B[" + std::to_string(y) + ';' + std::to_string(x) + 'H';
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int i = 0;
+  do digits[i++] = static_cast<char>('0' + n % 10);
+  while ((n /= 10) > 0);
+  while (i > 0) out += digits[--i];
 }
 
-// n steps by a relative move: forward when n > 0, back when n < 0.
-std::string Steps(int n, char forward, char back) {
-  if (n == 0) return "";
-  const std::string count = n == 1 || n == -1 ? "" : std::to_string(n < 0 ? -n : n);
-  return "\x1B[" + count + (n > 0 ? forward : back);
+size_t Digits(int n) {
+  size_t d = 1;
+  while (n >= 10) n /= 10, ++d;
+  return d;
 }
 
-// The cells from column from up to before column to of row y, written again
-// as they stand, when the pen draws them all as it is and they take fewer
-// than limit bytes.
-bool GapCells(const Frame& f, const TerminalPen& pen, int from, int to, int y, size_t limit, std::string& cells) {
+size_t AbsoluteBytes(int x, int y) {
+  if (x == 1) return y == 1 ? 3 : 3 + Digits(y);
+  return 4 + Digits(y) + Digits(x);
+}
+
+void AppendAbsolute(std::string& out, int x, int y) {
+  out += "\x1B[";
+  if (y != 1 || x != 1) AppendNumber(out, y);
+  if (x != 1) {
+    out += ';';
+    AppendNumber(out, x);
+  }
+  out += 'H';
+}
+
+// n steps by a relative move: forward when n > 0, back when n < 0; the count
+// is left out for one step.
+size_t StepBytes(int n) {
+  if (n < 0) n = -n;
+  return n == 0 ? 0 : n == 1 ? 3 : 3 + Digits(n);
+}
+
+void AppendSteps(std::string& out, int n, char forward, char back) {
+  if (n == 0) return;
+  out += "\x1B[";
+  if (n > 1 || n < -1) AppendNumber(out, n < 0 ? -n : n);
+  out += n > 0 ? forward : back;
+}
+
+size_t GlyphBytes(uint8_t ch, const Charset& charset) {
+  if (!charset.utf8) return 1;
+  const char32_t c = CellGlyph(ch);
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+constexpr size_t kNever = SIZE_MAX;
+
+// The bytes of the cells from column from up to before column to of row y,
+// written again as they stand; kNever unless the pen draws them all as it is
+// and they take fewer than limit bytes.
+size_t GapBytes(const Frame& f, const TerminalPen& pen, int from, int to, int y, size_t limit) {
+  size_t bytes = 0;
   for (int tx = from; tx < to; ++tx) {
     const Look look = LookAt(f, tx, y);
-    if (!PenFits(pen, look)) return false;
-    AppendCellChar(cells, look.ch, f.charset);
-    if (cells.size() >= limit) return false;
+    if (!PenFits(pen, look)) return kNever;
+    bytes += GlyphBytes(look.ch, f.charset);
+    if (bytes >= limit) return kNever;
   }
-  return true;
+  return bytes;
 }
 
-// Moves the cursor to (x, y) the cheapest way: an absolute move, relative
-// steps, a carriage return, or over a gap by writing its cells again.
-void MoveTo(std::string& out, TerminalPen& pen, const Frame& f, int x, int y) {
-  if (pen.x == x && pen.y == y) return;
-  std::string best = Absolute(x, y);
+// A way to move the cursor, and its bytes.
+struct Move {
+  enum class Way { None, Absolute, Relative, FromLeft, Cells } way = Way::None;
+  size_t bytes = 0;
+};
+
+// The cheapest way to (x, y): an absolute move, relative steps, a carriage
+// return, or over a gap by writing its cells again.
+Move PlanMove(const TerminalPen& pen, const Frame& f, int x, int y) {
+  if (pen.x == x && pen.y == y) return {};
+  Move best{Move::Way::Absolute, AbsoluteBytes(x, y)};
   if (pen.x > 0 && pen.y > 0) {
-    const std::string vertical = Steps(y - pen.y, 'B', 'A');
-    std::string across = Steps(x - pen.x, 'C', 'D');
-    const std::string fromLeft = "\r" + Steps(x - 1, 'C', 'D');
-    if (fromLeft.size() < across.size()) across = fromLeft;
-    std::string cells;
-    if (y == pen.y && x > pen.x && GapCells(f, pen, pen.x, x, y, across.size(), cells)) across = cells;
-    if (vertical.size() + across.size() < best.size()) best = vertical + across;
+    const size_t vertical = StepBytes(y - pen.y);
+    Move across{Move::Way::Relative, StepBytes(x - pen.x)};
+    if (1 + StepBytes(x - 1) < across.bytes) across = {Move::Way::FromLeft, 1 + StepBytes(x - 1)};
+    if (y == pen.y && x > pen.x) {
+      const size_t cells = GapBytes(f, pen, pen.x, x, y, across.bytes);
+      if (cells != kNever) across = {Move::Way::Cells, cells};
+    }
+    if (vertical + across.bytes < best.bytes) best = {across.way, vertical + across.bytes};
   }
-  out += best;
+  return best;
+}
+
+void Travel(std::string& out, TerminalPen& pen, const Frame& f, int x, int y, const Move& move) {
+  switch (move.way) {
+    case Move::Way::None: return;
+    case Move::Way::Absolute: AppendAbsolute(out, x, y); break;
+    case Move::Way::Relative:
+      AppendSteps(out, y - pen.y, 'B', 'A');
+      AppendSteps(out, x - pen.x, 'C', 'D');
+      break;
+    case Move::Way::FromLeft:
+      AppendSteps(out, y - pen.y, 'B', 'A');
+      out += '\r';
+      AppendSteps(out, x - 1, 'C', 'D');
+      break;
+    case Move::Way::Cells:
+      for (int tx = pen.x; tx < x; ++tx) AppendCellChar(out, LookAt(f, tx, y).ch, f.charset);
+      break;
+  }
   pen.x = x;
   pen.y = y;
 }
 
+void MoveTo(std::string& out, TerminalPen& pen, const Frame& f, int x, int y) {
+  Travel(out, pen, f, x, y, PlanMove(pen, f, x, y));
+}
+
 void Put(std::string& out, TerminalPen& pen, const Frame& f, int x, int y, const Look& look) {
-  MoveTo(out, pen, f, x, y);
-  Dress(out, pen, look);
+  if (PenFits(pen, look)) {
+    MoveTo(out, pen, f, x, y);
+  } else {
+    // The colours first when the gap before the cell can then be written
+    // again rather than moved over (reverse video switched on for a run of it).
+    TerminalPen dressed = pen;
+    std::string colours;
+    Dress(colours, dressed, look);
+    const Move plain = PlanMove(pen, f, x, y), afterColours = PlanMove(dressed, f, x, y);
+    if (afterColours.bytes < plain.bytes) {
+      out += colours;
+      Travel(out, dressed, f, x, y, afterColours);
+    } else {
+      Travel(out, pen, f, x, y, plain);
+      out += colours;
+      dressed.x = pen.x;
+      dressed.y = pen.y;
+    }
+    pen = dressed;
+  }
   AppendCellChar(out, look.ch, f.charset);
   // At the terminal's last column the cursor waits to wrap: its place is not known.
   pen.x = x < f.size.columns ? x + 1 : 0;
@@ -153,9 +242,11 @@ void DrawChanges(std::string& out, TerminalPen& pen, const TextScreen& shown, co
   for (int y = v.top; y <= v.bottom; ++y) {
     const RowSpan span = spans[static_cast<size_t>(y - 1)];
     size_t n = 0;
-    for (int x = std::max<int>(span.first, v.left); x <= std::min<int>(span.last, v.right); ++x)
-      if (!(LookOf(CellAt(f.screen, x, y), f.charset) == LookOf(CellAt(shown, x, y), f.charset)))
-        changed[n++] = static_cast<uint8_t>(x);
+    for (int x = std::max<int>(span.first, v.left); x <= std::min<int>(span.last, v.right); ++x) {
+      const Cell& now = CellAt(f.screen, x, y);
+      const Cell& before = CellAt(shown, x, y);
+      if (!(now == before) && !(LookOf(now, f.charset) == LookOf(before, f.charset))) changed[n++] = static_cast<uint8_t>(x);
+    }
     for (int j = 0; n > 0 && j < scale; ++j) {
       const int ty = TerminalRow(f.view, y) + j;
       for (size_t k = 0; k < n; ++k) {
@@ -185,6 +276,7 @@ std::string RenderChanges(const TextScreen& shown, const TextScreen& next, const
                           const ScreenView& view, TerminalSize size, TerminalPen& pen) {
   const Frame f{next, charset, view, size, VisibleArea(view, size)};
   std::string out;
+  out.reserve(256);  // a second of the count-down, without growing
   DrawChanges(out, pen, shown, f, next.touched);
   if (!out.empty() || shown.cursorX != next.cursorX || shown.cursorY != next.cursorY) PlaceCursor(out, pen, f);
   return out;
@@ -224,7 +316,7 @@ std::string RenderSmallNotice(const TextScreen& screen, const Charset& charset, 
   const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
   for (int i = 0; i < static_cast<int>(lines.size()) && top + i <= rows; ++i) {
     const std::string line = lines[static_cast<size_t>(i)].substr(0, static_cast<size_t>(columns));
-    out += Absolute((columns - static_cast<int>(line.size())) / 2 + 1, top + i);
+    AppendAbsolute(out, (columns - static_cast<int>(line.size())) / 2 + 1, top + i);
     AppendForTerminal(out, line, charset);
   }
   return out;

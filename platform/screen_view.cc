@@ -53,6 +53,10 @@ ScreenView ChooseView(const TextScreen& s, TerminalSize size, bool mayScale) {
   return v;
 }
 
+bool SamePlaces(const ScreenView& a, const ScreenView& b) {
+  return !a.notice && !b.notice && a.scale == b.scale && a.left == b.left && a.top == b.top;
+}
+
 ScreenArea VisibleArea(const ScreenView& view, TerminalSize size) {
   if (view.notice) return {};
   const int s = view.scale;

@@ -46,6 +46,9 @@ ScreenArea ContentArea(const TextScreen& s);
 // only as far as its content needs.
 ScreenView ChooseView(const TextScreen& s, TerminalSize size, bool mayScale);
 
+// Whether both views put every cell in the same place on the terminal.
+bool SamePlaces(const ScreenView& a, const ScreenView& b);
+
 // The screen cells the view shows whole on a terminal of size.
 ScreenArea VisibleArea(const ScreenView& view, TerminalSize size);
 

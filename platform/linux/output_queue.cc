@@ -62,7 +62,9 @@ void OutputQueue::Render() {
   const bool rendering = renderPending_;
   if (renderPending_ && !(viewValid_ && ViewStillFits(view_, latest_, size_))) {
     const ScreenView view = ChooseView(latest_, size_, mayScale_);
-    if (!viewValid_ || !(view == view_)) sentValid_ = false;
+    // The terminal is drawn afresh only when the cells move: a view chosen
+    // for a screen with nothing on it mostly stands for the first drawing.
+    if (!viewValid_ || !SamePlaces(view, view_)) sentValid_ = false;
     view_ = view;
     viewValid_ = true;
   }

@@ -329,3 +329,64 @@ TEST(OutputQueue, NoTitleWhereTheTerminalHasNone) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Clears(const std::string& bytes) {
+  size_t n = 0;
+  for (size_t at = bytes.find("\x1B[2J"); at != std::string::npos; at = bytes.find("\x1B[2J", at + 1)) ++n;
+  return n;
+}
+
+TextScreen Blocks() {
+  TextScreen s;
+  ResetTextMode(s);
+  for (int y = 9; y <= 15; ++y)
+    for (int x = 8; x <= 70; ++x) CellAt(s, x, y) = Cell{0xDB, static_cast<uint8_t>(x % 2 ? 0x0E : 0x00)};  // lit 9 to 69
+  s.cursorX = 20;
+  s.cursorY = 12;
+  return s;
+}
+
+}  // namespace
+
+// A screen that may scale: the empty screen of the start and its first
+// drawing share one clear where the drawing stays in place; on a larger
+// terminal the drawing is scaled within one redraw, and a resize scales it anew.
+TEST(OutputQueue, ViewFollowsTheContentAndTheSize) {
+  TextScreen empty;
+  ResetTextMode(empty);
+  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{160, 50}}) {
+    SlowTerminal t;
+    t.screen.Resize(size.rows, size.columns);
+    OutputQueue q(Charset{});
+    q.AllowScaling(true);
+    q.Show(empty, size);
+    q.Send(t.Writer());
+    q.Show(Blocks(), size);
+    q.Send(t.Writer());
+    EXPECT_EQ(Clears(t.taken), size.columns == 80 ? 1u : 2u) << size.columns;
+    const int scale = size.columns / 80;
+    const ScreenView view = ChooseView(Blocks(), size, true);
+    EXPECT_EQ(view.scale, scale);
+    EXPECT_EQ(t.screen.CharAt(TerminalColumn(view, 9) + scale - 1, TerminalRow(view, 9) + scale - 1), U'\u2588');
+    EXPECT_EQ(t.screen.CharAt(TerminalColumn(view, 8), TerminalRow(view, 9)), U' ');
+    EXPECT_FALSE(q.ShowsNotice());
+  }
+  SlowTerminal t;
+  OutputQueue q(Charset{});
+  q.AllowScaling(true);
+  q.Show(Blocks(), {});
+  q.Send(t.Writer());
+  t.screen.Resize(75, 240);
+  q.Redraw({240, 75});
+  q.Send(t.Writer());
+  const ScreenView three = ChooseView(Blocks(), {240, 75}, true);
+  ASSERT_EQ(three.scale, 3);
+  EXPECT_EQ(t.screen.CharAt(TerminalColumn(three, 9) + 2, TerminalRow(three, 15) + 2), U'\u2588');
+  t.screen.Resize(8, 40);
+  q.Redraw({40, 8});
+  q.Send(t.Writer());
+  EXPECT_TRUE(q.ShowsNotice());
+  EXPECT_NE(t.screen.ScreenText().find("needs 61 x 7, has 40 x 8"), std::string::npos) << t.screen.ScreenText();
+}

@@ -312,3 +312,84 @@ TEST(ScreenRender, AlternateScreenInAndOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Screens of the kinds the programs draw: text in colours, blanks on
+// backgrounds, blocks lit and turned off (black on black), reverse runs in a
+// legacy set; each a few changes from the one before.
+TextScreen Changed(TextScreen s, std::mt19937& random) {
+  ClearTouched(s);
+  static constexpr Cell kKinds[] = {{0xDB, 0x0E}, {0xDB, 0x00}, {0xDB, 0x0A}, {' ', 0x07}, {' ', 0x17},
+                                    {'a', 0x0E}, {0xCD, 0x1F}, {0xDB, 0x44}, {0, 0x03}};
+  const int changes = 1 + static_cast<int>(random() % 40);
+  for (int n = 0; n < changes; ++n) {
+    const int x = 1 + static_cast<int>(random() % 80), y = 1 + static_cast<int>(random() % 25);
+    const int run = 1 + static_cast<int>(random() % 6);
+    const Cell kind = kKinds[random() % std::size(kKinds)];
+    for (int i = 0; i < run && x + i <= 80; ++i) CellAt(s, x + i, y) = kind;
+  }
+  s.cursorX = 1 + static_cast<int>(random() % 80);
+  s.cursorY = 1 + static_cast<int>(random() % 25);
+  return s;
+}
+
+// What a legacy set without the block shows for a cell: the block as a
+// reverse blank, its foreground the colour seen.
+bool ShowsLikeIn(const EmulatedTerminal& term, bool utf8, int x, int y, const Cell& c) {
+  const int fg = c.attr & 0x0F, bg = c.attr >> 4 & 0x07;
+  if (!utf8 && c.ch >= 0x80 && c.ch != 0xDB && c.ch != 255)  // a stand-in: its colours
+    return term.CharAt(x, y) != U' ' && !term.Reverse(x, y) && term.Attribute(x, y) == c.attr;
+  if (utf8 || c.ch != 0xDB || fg == bg) return ShowsLike(term, x, y, c);
+  return term.CharAt(x, y) == U' ' && term.Reverse(x, y) && term.Foreground(x, y) == fg;
+}
+
+}  // namespace
+
+// Every saving shows the same: a run of updates, each written from the
+// terminal's state after the one before (the pen and cursor carried over,
+// gaps written again or moved over, reverse video shared), replayed into a
+// terminal, shows each screen in full, in UTF-8 and in a legacy set.
+TEST(ScreenRender, UpdatesFromTheLastStateShowEachScreen) {
+  for (const bool utf8 : {true, false}) {
+    const Charset charset = utf8 ? kUtf8 : CharsetNamed("ISO-8859-15");
+    std::mt19937 random(utf8 ? 11 : 12);
+    TextScreen shown;
+    ResetTextMode(shown);
+    EmulatedTerminal term(25, 80, utf8);
+    term.Feed("junk\x1B[7;31m");
+    TerminalPen pen;
+    term.Feed(RenderAll(shown, charset, ScreenView{}, {}, pen));
+    for (int round = 0; round < 200; ++round) {
+      const TextScreen next = Changed(shown, random);
+      term.Feed(RenderChanges(shown, next, charset, ScreenView{}, {}, pen));
+      int wrong = 0;
+      for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x)
+          if (!ShowsLikeIn(term, utf8, x, y, CellAt(next, x, y)) && ++wrong <= 3)
+            ADD_FAILURE() << (utf8 ? "UTF-8" : "legacy") << " round " << round << ": cell " << x << "," << y
+                          << " code " << int{CellAt(next, x, y).ch} << " attr " << int{CellAt(next, x, y).attr}
+                          << " shows U+" << std::hex << static_cast<uint32_t>(term.CharAt(x, y)) << std::dec
+                          << " fg " << term.Foreground(x, y) << " bg " << term.Background(x, y) << " reverse "
+                          << term.Reverse(x, y);
+      ASSERT_EQ(wrong, 0);
+      ASSERT_EQ(term.CursorX(), next.cursorX) << round;
+      ASSERT_EQ(term.CursorY(), next.cursorY) << round;
+      shown = next;
+    }
+  }
+}
+
+// A key typed at the cursor, in the colours last used: the character alone.
+TEST(ScreenRender, TypedKeyIsOneByte) {
+  TextScreen s;
+  ResetTextMode(s);
+  SetTextColor(s, 14);
+  WriteText(s, "PROMPT: ");
+  TerminalPen pen;
+  RenderAll(s, kUtf8, ScreenView{}, {}, pen);
+  TextScreen next = s;
+  ClearTouched(next);
+  WriteText(next, "2");
+  EXPECT_EQ(RenderChanges(s, next, kUtf8, ScreenView{}, {}, pen), "2");
+}
