@@ -19,7 +19,8 @@ PACKAGE_PACKAGES = $(BUILD_PACKAGES) dpkg-dev file
 TEST_PACKAGES = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev faketime \
                 locales lintian devscripts mandoc
 # The benchmarks: their drivers are built with the tests.
-BENCH_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev hyperfine valgrind strace tmux tty-clock ncal time stress-ng
+BENCH_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev hyperfine valgrind strace tmux tty-clock ncal time stress-ng \
+                 locales
 FUZZ_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev
 
 # Debian's hardening flags when dpkg-buildflags is at hand; CMake adds what

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <iconv.h>
+
 namespace {
 
 // The environment names the locale; an installed one is asked for its
@@ -59,6 +61,24 @@ TEST(LocaleCharset, LegacySets) {
   EXPECT_TRUE(CharsetNamed("UTF-8").utf8);
   EXPECT_TRUE(CharsetNamed("ANSI_X3.4-1968").utf8);  // the C locale's
   EXPECT_TRUE(CharsetNamed("NO-SUCH-SET").utf8);
+}
+
+// The legacy sets are read from iconv by each code's Unicode character: the
+// program's code page 437 must be the system's, code for code.
+TEST(LocaleCharset, CodePageAgreesWithTheSystems) {
+  const iconv_t cd = iconv_open("UCS-4LE", "CP437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int code = 128; code < 256; ++code) {
+    char in = static_cast<char>(code);
+    unsigned char out[4] = {};
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << code;
+    const char32_t ch = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+    EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(code)), ch) << "code " << code;
+  }
+  iconv_close(cd);
 }
 
 }  // namespace
