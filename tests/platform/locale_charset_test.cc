@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
 #include <iconv.h>
+
+#include "tests/support/pty_program.h"
 
 namespace {
 
@@ -36,6 +39,25 @@ TEST(LocaleCharset, FromTheEnvironment) {
     EXPECT_EQ(LocaleCharset().utf8, c.utf8) << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
                                             << " LANG=" << (c.lang ? c.lang : "(unset)");
   }
+}
+
+// An installed legacy locale whose name says its set gives that set by the
+// name alone: the C library's locale stays the C one, without the quarter
+// megabyte of the locale's character tables.
+TEST(LocaleCharset, InstalledLocaleTakenByItsName) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
+  for (const std::string& assignment : LegacyLocaleEnv()) {
+    const size_t eq = assignment.find('=');
+    setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
+  }
+  const Charset latin9 = LocaleCharset();
+  EXPECT_FALSE(latin9.utf8);
+  EXPECT_EQ(latin9.byteOf[0x84 - 0x80], 0xE4);  // a-umlaut
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  unsetenv("LOCPATH");
+  unsetenv("LC_ALL");
 }
 
 // Legacy sets get the bytes of the characters they share with code page 437,
