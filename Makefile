@@ -34,7 +34,7 @@ TEST_NEEDS = $(FUZZ_NEEDS) $(TEST_TOOL_NEEDS) $(PACKAGING_NEEDS) cmd:lintian:lin
 # The benchmarks: their drivers are built with the tests.
 BENCH_NEEDS = $(BUILD_NEEDS) $(TEST_LIBRARY_NEEDS) cmd:hyperfine:hyperfine cmd:valgrind:valgrind \
               cmd:strace:strace cmd:tmux:tmux cmd:tty-clock:tty-clock cmd:ncal:ncal file:/usr/bin/time:time \
-              cmd:stress-ng:stress-ng
+              cmd:stress-ng:stress-ng file:/usr/share/i18n/charmaps/ISO-8859-15.gz:locales
 AUTOPKGTEST_NEEDS = cmd:autopkgtest:autopkgtest cmd:debootstrap:debootstrap
 
 # Only the targets that set up a machine install what is missing (as root with

@@ -57,21 +57,23 @@ first_screen() {
     sleep 0.1
   done
   tmux -S "$sock" kill-server 2>/dev/null
-  local f sum=0 wrote=0
-  while read -r f; do
+  local n f sum=0 wrote=0
+  for ((n = 1; ; n++)); do
+    f="$work/fs.out.$n"
+    [ -e "$f" ] || return
     sum=$((sum + $(sed -n 's/^totals: //p' "$f")))
     grep -q 'dump-before=write' "$f" && wrote=1
     if [ "$wrote" = 1 ] && grep -q 'dump-before=ppoll' "$f"; then
       echo "$sum"
       return
     fi
-  done < <(ls "$work"/fs.out.* 2>/dev/null | sort -t. -k3 -n)
+  done
 }
 
 echo "-- start-up instructions (callgrind)"
 true_ir="$(instructions /bin/true)"
-zhelp="$(instructions "$zerotik" /?)"
-vhelp="$(instructions "$vuosiko" ?)"
+zhelp="$(instructions "$zerotik" "/?")"
+vhelp="$(instructions "$vuosiko" "?")"
 printf '%12s  %s\n' "$true_ir" /bin/true "$zhelp" "zerotik /?" "$vhelp" "vuosiko ?"
 goal "zerotik /? instructions / true" "$(ratio "$zhelp" "$true_ir")" "<=" 2.5
 goal "vuosiko ? instructions / true" "$(ratio "$vhelp" "$true_ir")" "<=" 2.5

@@ -4,7 +4,8 @@
 #    tty-clock (a terminal clock that redraws once a second): CPU per wall
 #    second and voluntary wake-ups per second, of every thread (goals: CPU no
 #    more than tty-clock's, ratio <= 1.0, and under 0.5 % of one core; at
-#    most 1.05 wake-ups a second), and peak memory;
+#    most 1.05 wake-ups a second), and peak memory (goal: no more than
+#    tty-clock's), and again peak memory side by side under ISO-8859-15;
 #  - in the same minute, from a second zerotik under strace: the lag of each
 #    display change behind the wall clock's second (goal: median <= 30 ms,
 #    max <= 58 ms: the clock's step of 54.9 ms and a little), the part of it
@@ -44,7 +45,9 @@ sleep 2
 zc0="$(cpu_ns "$zpid")" zw0="$(wakeups "$zpid")" cc0="$(cpu_ns "$cpid")" cw0="$(wakeups "$cpid")" t0="$(now_ns)"
 sleep "$seconds"
 zc1="$(cpu_ns "$zpid")" zw1="$(wakeups "$zpid")" cc1="$(cpu_ns "$cpid")" cw1="$(wakeups "$cpid")" t1="$(now_ns)"
-hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$zpid/status")"
+# Peak memory (KiB) of a process so far.
+peak_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+zhwm="$(peak_kib "$zpid")" chwm="$(peak_kib "$cpid")"
 tmux -S "$sock" send-keys -t countdown Escape
 tmux -S "$sock" send-keys -t clock q
 tmux -S "$sock" send-keys -t traced Escape
@@ -59,7 +62,29 @@ goal "CPU per wall second, every thread, zerotik" "$zcpu" "<" 0.5 " %"
 goal "CPU, zerotik / tty-clock" "$ratio" "<=" 1.0
 no_goal "voluntary wake-ups per second, every thread, tty-clock" "$crate"
 goal "voluntary wake-ups per second, every thread, zerotik" "$zrate" "<=" 1.05
-no_goal "peak memory (VmHWM)" "$hwm"
+no_goal "peak memory (VmHWM), tty-clock" "$chwm" " KiB"
+goal "peak memory (VmHWM), zerotik" "$zhwm" "<=" "${chwm:-?}" " KiB"
+
+echo
+echo "-- peak memory in a legacy locale, ISO-8859-15, beside tty-clock -s"
+# The locale is made for the run, as the tests make theirs.
+mkdir -p "$work/locale"
+if localedef -i fi_FI -f ISO-8859-15 "$work/locale/fi_FI.ISO-8859-15" >/dev/null 2>&1; then
+  legacy="env LOCPATH=$work/locale LC_ALL=fi_FI.ISO-8859-15"
+  zpid="$(start_named legacy-countdown "$legacy" "$zerotik" 5 0)"
+  cpid="$(start_named legacy-clock "$legacy" tty-clock -s)"
+  sleep 5
+  zhwm="$(peak_kib "$zpid")" chwm="$(peak_kib "$cpid")"
+  tmux -S "$sock" send-keys -t legacy-countdown Escape
+  tmux -S "$sock" send-keys -t legacy-clock q
+  wait_end "$zpid" 5 || echo "zerotik did not end on Esc"
+  wait_end "$cpid" 5 || echo "tty-clock did not end on q"
+else
+  echo "localedef could not make fi_FI.ISO-8859-15 (Debian package locales)"
+  zhwm="" chwm=""
+fi
+no_goal "peak memory (VmHWM) under ISO-8859-15, tty-clock" "$chwm" " KiB"
+goal "peak memory (VmHWM) under ISO-8859-15, zerotik" "$zhwm" "<=" "${chwm:-?}" " KiB"
 
 # Every screen update (each write but those that switch screens; an update
 # may begin with a relative move or a cell, from where the last one left the

@@ -73,10 +73,10 @@ constexpr double kBaseFrequency = 61.74;
 // ln(e^(ln 2 / 12)), each step rounded to the nearest double.
 constexpr double kSemitoneLog = 0x1.d9303fea2f7fp-5;
 
-// e^x to within a unit in the last place, without loading the maths library
-// for it: x = n ln 2 + r with |r| <= ln 2 / 2, e^r from its series, and 2^n
-// put straight into the exponent. Past the frequencies' range it need only
-// say too high or too low.
+// e^x to the last bit or two, without loading the maths library for it:
+// x = n ln 2 + r with |r| <= ln 2 / 2, e^r from its series, and 2^n put
+// straight into the exponent. Past the frequencies' range it need only say
+// too high or too low.
 double Exp(double x) {
   if (x > 700) return 0x1p1000;
   if (x < -700) return 0;

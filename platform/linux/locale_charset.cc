@@ -1,6 +1,7 @@
 #include "platform/linux/locale_charset.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -38,16 +39,21 @@ bool IsUtf8Name(const std::string& codeset) {
 constexpr const char* kCLocaleCodeset = "ANSI_X3.4-1968";
 
 // A legacy set's bytes from iconv; nothing when iconv does not know the set.
+// iconv is given each code's Unicode character, which it converts without
+// loading a module of its own for code page 437.
 std::optional<Charset> LegacySet(const char* codeset) {
-  const iconv_t cd = iconv_open(codeset, "CP437");
+  const iconv_t cd = iconv_open(codeset, "UCS-4LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   Charset charset;
   charset.utf8 = false;
   for (int code = 128; code < 256; ++code) {
-    char in = static_cast<char>(code), out[8];
-    char* inPtr = &in;
+    const uint32_t ch = Cp437ToUnicode(static_cast<uint8_t>(code));
+    char in[4] = {static_cast<char>(ch), static_cast<char>(ch >> 8), static_cast<char>(ch >> 16),
+                  static_cast<char>(ch >> 24)};
+    char out[8];
+    char* inPtr = in;
     char* outPtr = out;
-    size_t inLeft = 1, outLeft = sizeof out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // from the initial state
     const bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
     const auto byte = static_cast<uint8_t>(out[0]);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
+
+#include <iconv.h>
+
+#include "tests/support/pty_program.h"
 
 namespace {
 
@@ -36,6 +41,25 @@ TEST(LocaleCharset, FromTheEnvironment) {
   }
 }
 
+// An installed legacy locale whose name says its set gives that set by the
+// name alone: the C library's locale stays the C one, without the quarter
+// megabyte of the locale's character tables.
+TEST(LocaleCharset, InstalledLocaleTakenByItsName) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
+  for (const std::string& assignment : LegacyLocaleEnv()) {
+    const size_t eq = assignment.find('=');
+    setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
+  }
+  const Charset latin9 = LocaleCharset();
+  EXPECT_FALSE(latin9.utf8);
+  EXPECT_EQ(latin9.byteOf[0x84 - 0x80], 0xE4);  // a-umlaut
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  unsetenv("LOCPATH");
+  unsetenv("LC_ALL");
+}
+
 // Legacy sets get the bytes of the characters they share with code page 437,
 // and none from 128 to 159, which terminals take for control codes.
 TEST(LocaleCharset, LegacySets) {
@@ -59,6 +83,24 @@ TEST(LocaleCharset, LegacySets) {
   EXPECT_TRUE(CharsetNamed("UTF-8").utf8);
   EXPECT_TRUE(CharsetNamed("ANSI_X3.4-1968").utf8);  // the C locale's
   EXPECT_TRUE(CharsetNamed("NO-SUCH-SET").utf8);
+}
+
+// The legacy sets are read from iconv by each code's Unicode character: the
+// program's code page 437 must be the system's, code for code.
+TEST(LocaleCharset, CodePageAgreesWithTheSystems) {
+  const iconv_t cd = iconv_open("UCS-4LE", "CP437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int code = 128; code < 256; ++code) {
+    char in = static_cast<char>(code);
+    unsigned char out[4] = {};
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << code;
+    const char32_t ch = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+    EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(code)), ch) << "code " << code;
+  }
+  iconv_close(cd);
 }
 
 }  // namespace
