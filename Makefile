@@ -39,7 +39,7 @@ AUTOPKGTEST_NEEDS = cmd:autopkgtest:autopkgtest cmd:debootstrap:debootstrap
 
 # Only the targets that set up a machine install what is missing (as root with
 # apt-get); every other target says what is missing and stops.
-INSTALLING_GOALS = deps deps-test deps-bench deps-fuzz deps-package run test bench fuzz
+INSTALLING_GOALS = deps deps-test deps-bench deps-fuzz deps-package deps-autopkgtest run test bench fuzz
 INSTALL_MISSING := $(if $(filter $(INSTALLING_GOALS),$(MAKECMDGOALS)),yes)
 
 # Debian's hardening flags when dpkg-buildflags is at hand; CMake adds what
