@@ -8,7 +8,7 @@ DESTDIR ?=
 JOBS ?= $(shell nproc)
 
 # The release's version: the newest entry of the Debian changelog.
-VERSION := $(shell sed -n '1s/^dostools (\([^-)]*\)[-)].*/\1/p' packaging/debian/changelog)
+VERSION := $(shell sed -n '1s/^dostools (\([^ )-]*\).*/\1/p' packaging/debian/changelog)
 # `make dist` archives the release's tag.
 DIST_REF ?= v$(VERSION)
 
@@ -164,7 +164,7 @@ autopkgtest: deps-autopkgtest
 dist:
 	@git rev-parse -q --verify "$(DIST_REF)^{commit}" >/dev/null || \
 	  { echo "No $(DIST_REF) to archive: cut the release first (README), or name a commit with DIST_REF="; exit 1; }
-	@version=$$(git show "$(DIST_REF):packaging/debian/changelog" | sed -n '1s/^dostools (\([^-)]*\)[-)].*/\1/p'); \
+	@version=$$(git show "$(DIST_REF):packaging/debian/changelog" | sed -n '1s/^dostools (\([^ )-]*\).*/\1/p'); \
 	mkdir -p $(BUILD); \
 	git archive --format=tar --prefix=dostools-$$version/ "$(DIST_REF)" | gzip -9n > $(BUILD)/dostools-$$version.tar.gz; \
 	echo "$(BUILD)/dostools-$$version.tar.gz"

@@ -12,7 +12,7 @@
 set -eu
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-version=$(sed -n '1s/^dostools (\([^-)]*\)[-)].*/\1/p' packaging/debian/changelog)
+version=$(sed -n '1s/^dostools (\([^ )-]*\).*/\1/p' packaging/debian/changelog)
 [ -n "$version" ] || { echo "no version at the head of packaging/debian/changelog" >&2; exit 1; }
 
 work=$out/package
