@@ -8,7 +8,7 @@ DESTDIR ?=
 JOBS ?= $(shell nproc)
 
 # The release's version: the newest entry of the Debian changelog.
-VERSION := $(shell sed -n '1s/^dostools (\([^-)]*\)-.*/\1/p' packaging/debian/changelog)
+VERSION := $(shell sed -n '1s/^dostools (\([^ )-]*\).*/\1/p' packaging/debian/changelog)
 # `make dist` archives the release's tag.
 DIST_REF ?= v$(VERSION)
 
@@ -39,7 +39,7 @@ AUTOPKGTEST_NEEDS = cmd:autopkgtest:autopkgtest cmd:debootstrap:debootstrap
 
 # Only the targets that set up a machine install what is missing (as root with
 # apt-get); every other target says what is missing and stops.
-INSTALLING_GOALS = deps deps-test deps-bench deps-fuzz deps-package run test bench fuzz
+INSTALLING_GOALS = deps deps-test deps-bench deps-fuzz deps-package deps-autopkgtest run test bench fuzz
 INSTALL_MISSING := $(if $(filter $(INSTALLING_GOALS),$(MAKECMDGOALS)),yes)
 
 # Debian's hardening flags when dpkg-buildflags is at hand; CMake adds what
@@ -164,7 +164,7 @@ autopkgtest: deps-autopkgtest
 dist:
 	@git rev-parse -q --verify "$(DIST_REF)^{commit}" >/dev/null || \
 	  { echo "No $(DIST_REF) to archive: cut the release first (README), or name a commit with DIST_REF="; exit 1; }
-	@version=$$(git show "$(DIST_REF):packaging/debian/changelog" | sed -n '1s/^dostools (\([^-)]*\)-.*/\1/p'); \
+	@version=$$(git show "$(DIST_REF):packaging/debian/changelog" | sed -n '1s/^dostools (\([^ )-]*\).*/\1/p'); \
 	mkdir -p $(BUILD); \
 	git archive --format=tar --prefix=dostools-$$version/ "$(DIST_REF)" | gzip -9n > $(BUILD)/dostools-$$version.tar.gz; \
 	echo "$(BUILD)/dostools-$$version.tar.gz"

@@ -1,17 +1,18 @@
 #!/bin/sh
 # Builds the Debian source and binary packages with dpkg-buildpackage in a copy
 # of the tree, and leaves them (.deb, .dsc, .changes and the rest) in OUT_DIR.
-# The copy holds the files git tracks, as they stand in the working tree, or
-# outside a git checkout every file but the build trees. SOURCE_DATE_EPOCH is
-# the last commit's time, so that a build of the same commit gives the same
-# packages wherever and whenever it runs. DEB_BUILD_OPTIONS and
-# DEB_BUILD_PROFILES are passed on (nocheck leaves the tests out).
+# The source package is native: its debian/ is kept in the tree, as
+# packaging/debian. The copy holds the files git tracks, as they stand in the
+# working tree, or outside a git checkout every file but the build trees.
+# SOURCE_DATE_EPOCH is the last commit's time, so that a build of the same
+# commit gives the same packages wherever and whenever it runs.
+# DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on (nocheck leaves the
+# tests out).
 # usage: packaging/build_package.sh OUT_DIR   (from the top of the tree)
 set -eu
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-top=$(pwd)
-version=$(sed -n '1s/^dostools (\([^-)]*\)-.*/\1/p' packaging/debian/changelog)
+version=$(sed -n '1s/^dostools (\([^ )-]*\).*/\1/p' packaging/debian/changelog)
 [ -n "$version" ] || { echo "no version at the head of packaging/debian/changelog" >&2; exit 1; }
 
 work=$out/package
@@ -26,11 +27,6 @@ else
   tar -cf - --exclude='./build*' --exclude='./obj-*' . | tar -xf - -C "$work/dostools-$version"
 fi
 
-# The upstream tarball holds the tree as it is; debian/ is added beside it.
-tar_options="--sort=name --owner=0 --group=0 --numeric-owner --mode=go=rX,u+rw,a-s"
-[ -n "${SOURCE_DATE_EPOCH:-}" ] && tar_options="$tar_options --mtime=@$SOURCE_DATE_EPOCH --clamp-mtime"
-# shellcheck disable=SC2086
-(cd "$work" && tar -cf - $tar_options "dostools-$version" | gzip -9n > "dostools_$version.orig.tar.gz")
 cp -R "$work/dostools-$version/packaging/debian" "$work/dostools-$version/debian"
 
 profiles=

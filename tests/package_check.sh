@@ -49,7 +49,10 @@ echo "package: $(basename "$deb")"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 echo "Static-Built-Using: $(dpkg-deb -f "$deb" Static-Built-Using)"
-[ "$(dpkg-deb -f "$deb" Recommends)" = libasound2 ] || fail "libasound2 is not recommended"
+# zerotik loads libasound only for the alarm: the package recommends it,
+# unless a program links it and so the package depends on it.
+dpkg-deb -f "$deb" Recommends Depends | grep -qE '^(Recommends|Depends): (.*, )?libasound2( |,|$)' ||
+  fail "libasound2 is neither recommended nor a dependency"
 dpkg-deb -f "$deb" Static-Built-Using | grep -qE '^gcc-[0-9]+ \(= [^)]+\)$' ||
   fail "Static-Built-Using does not name gcc at its version"
 
@@ -71,7 +74,7 @@ fi
 dpkg -x "$deb" "$root"
 for f in usr/bin/mongrid usr/bin/zerotik usr/bin/vuosiko usr/share/man/man1/mongrid.1.gz \
          usr/share/man/man1/zerotik.1.gz usr/share/man/man1/vuosiko.1.gz usr/share/doc/dostools/README.md.gz \
-         usr/share/doc/dostools/copyright usr/share/doc/dostools/changelog.Debian.gz; do
+         usr/share/doc/dostools/copyright usr/share/doc/dostools/changelog.gz; do
   [ -e "$root/$f" ] || fail "missing from the package: $f"
 done
 
