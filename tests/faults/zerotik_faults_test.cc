@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kZerotik = ZEROTIK_PATH;
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
 constexpr int kYellow = 14, kLightRed = 12, kLightGreen = 10;
 
 enum class Phase {
@@ -156,6 +156,7 @@ class ZerotikFaults : public ZerotikRun, public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     const Row& row = GetParam();
+    if (row.fault != Fault::kNoTerminal) SKIP_WITHOUT_PTY();
     utf8_ = row.fault != Fault::kLocaleLatin9;
     options_.utf8 = utf8_;
     options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
@@ -324,6 +325,7 @@ double MillisSince(std::chrono::steady_clock::time_point t) {
 class ZerotikSound : public ZerotikRun, public testing::TestWithParam<SoundRow> {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_PTY();
     const std::string fifo = dir_.Path() + "/fifo", config = dir_.Path() + "/asound.conf";
     auto fileInto = [](const std::string& path) {
       return "pcm.!default { type plug slave.pcm { type file slave.pcm { type null } file \"" + path +
@@ -359,29 +361,45 @@ TEST_P(ZerotikSound, Row) {
   ASSERT_TRUE(WaitForDisplay("00:00:0[01]", kYellow)) << p_->Screen().ScreenText();
   ASSERT_TRUE(WaitForDisplay("00:00:00", kLightRed)) << "the count-down kept going";
 
-  // Alarm 2 starts a beep every five clock steps (275 ms). Each bell's time, until six have rung.
-  std::vector<double> bells;
-  const auto alarm = std::chrono::steady_clock::now();
-  for (int seen = p_->Screen().Bells(); bells.size() < 6 && MillisSince(alarm) < 10'000;) {
+  // Alarm 2 starts a beep every five clock steps (274.6 ms), each with a
+  // bell. A gap between two bells is measured where zerotik and this test
+  // waited little for a CPU since the bell before them, with that wait added
+  // to the margin; on a busy machine the alarm goes on until five such gaps
+  // have come.
+  constexpr double kLittleWaitMs = 40;
+  Stopwatch alarm(*p_);
+  const auto start = std::chrono::steady_clock::now();
+  double firstBell = -1, lastBell = 0, waitAtLast = 0, waitBefore = 0;
+  int gaps = 0, bells = 0;
+  for (int seen = p_->Screen().Bells(); gaps < 5 && MillisSince(start) < 30'000;) {
     p_->Pump(2);
-    for (; seen < p_->Screen().Bells(); ++seen) bells.push_back(MillisSince(alarm));
+    for (; seen < p_->Screen().Bells(); ++seen, ++bells) {
+      const double at = MillisSince(start), wait = alarm.CpuWaitMs();
+      if (firstBell < 0) firstBell = alarm.Ms();
+      if (bells > 0 && wait - waitBefore <= kLittleWaitMs) {
+        EXPECT_NEAR(at - lastBell, 274.6, 80 + wait - waitBefore) << "between bells " << bells << " and " << bells + 1;
+        ++gaps;
+      }
+      waitBefore = waitAtLast;
+      waitAtLast = wait;
+      lastBell = at;
+    }
   }
-  ASSERT_EQ(bells.size(), 6u) << "the bell rang " << bells.size() << " times in 10 s";
+  ASSERT_GE(gaps, 5) << "the bell rang " << bells << " times in 30 s";
   // The first tone comes four clock steps (220 ms) into the alarm. A device
   // that fails as it opens or at its first writes rings from that tone on;
   // the FIFO that is never read takes 0.7 s of sound before its pipe is full.
-  EXPECT_LT(bells.front(), row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
-  for (size_t i = 1; i < bells.size(); ++i)
-    EXPECT_NEAR(bells[i] - bells[i - 1], 274.6, 80) << "between bells " << i << " and " << i + 1;
+  EXPECT_LT(firstBell, row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
 
-  const auto asked = std::chrono::steady_clock::now();
+  Stopwatch asked(*p_);
   if (row.ending == Fault::kLocaleUtf8)
     p_->Write("\x1B");
   else
     Provoke(*p_, row.ending);
-  const ProgramEnd end = p_->WaitExit(5'000);
-  // A generous bound for loaded test machines; the benchmark measures the real figure.
-  EXPECT_LT(MillisSince(asked), 1'000) << "the time to end";
+  EXPECT_TRUE(p_->WaitGone());
+  // A generous bound; the benchmark measures the real figure.
+  EXPECT_LT(asked.Ms(), 1'000) << "the time to end";
+  const ProgramEnd end = p_->WaitExit();
   const Ending expected = row.ending == Fault::kLocaleUtf8   ? kExitZero
                           : row.ending == Fault::kInterrupt ? DiesOf(SIGINT)
                           : row.ending == Fault::kTerminate ? DiesOf(SIGTERM)
@@ -405,6 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZerotikSound, testing::ValuesIn(kSoundRows),
 // Help and a count-down ended by Esc never open the sound device: no thread
 // for it, and the file the device would write is never made.
 TEST(ZerotikSoundDevice, OpenedOnlyForTheAlarm) {
+  SKIP_WITHOUT_PTY();
   AudioCapture capture;
   PtyOptions options;
   options.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath()};

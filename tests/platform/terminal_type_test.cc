@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -57,9 +59,8 @@ TEST(TerminalType, CursorAddressingInAnEntry) {
 // Unset, empty and dumb never draw a screen; a type whose entry lacks cursor
 // addressing does not either; an unknown type is not refused.
 TEST(TerminalType, WhyNoFullScreen) {
-  char pattern[] = "/tmp/terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const ScratchDir scratch("terminfo");
+  const std::string& dir = scratch.Path();
   ASSERT_EQ(system(("mkdir -p " + dir + "/n " + dir + "/c").c_str()), 0);
   std::ofstream(dir + "/n/nocursor", std::ios::binary) << Entry(0432, -1);
   std::ofstream(dir + "/c/cursor", std::ios::binary) << Entry(0432, 0);
@@ -72,7 +73,6 @@ TEST(TerminalType, WhyNoFullScreen) {
   EXPECT_EQ(WhyNoFullScreen("no-such-terminal-type"), "");
   EXPECT_EQ(WhyNoFullScreen("../n/nocursor"), "");
   unsetenv("TERMINFO");
-  EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 //
 // Every wait has a timeout (generous: these run under sanitizers and -j8) and
 // reports failure instead of hanging. The child is killed when the object goes.
+//
+// A test that needs a pseudo-terminal starts with SKIP_WITHOUT_PTY(): some
+// build machines have none (a chroot without /dev/pts).
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +45,13 @@ struct ProgramEnd {
 };
 
 inline constexpr int kDefaultTimeoutMs = 15'000;
+
+// Why this machine gives no pseudo-terminal ("" when it does); tried once.
+const std::string& PtyMissing();
+
+// Skips the running test, with the reason, where there is no pseudo-terminal.
+#define SKIP_WITHOUT_PTY() \
+  if (!PtyMissing().empty()) GTEST_SKIP() << PtyMissing()
 
 class PtyProgram {
  public:
@@ -82,6 +93,11 @@ class PtyProgram {
 
   // Sends sig to the program (as kill does from another terminal).
   void Signal(int sig);
+  // How long, in milliseconds, the program's main thread and the calling
+  // thread have waited for a CPU so far (see Stopwatch). The waits for the
+  // program's end read it as they go; after its end, the last reading.
+  double CpuWaitMs();
+
   // Whether the program is stopped (Ctrl-Z, SIGSTOP); waits until it is (or is not).
   bool Stopped() const;
   bool WaitStopped(bool stopped, int timeoutMs = kDefaultTimeoutMs);
@@ -97,6 +113,7 @@ class PtyProgram {
 
  private:
   bool ReadSome(int timeoutMs);
+  void ReadCpuWait();
 
   pid_t pid_ = -1;
   pid_t leader_ = -1;
@@ -109,6 +126,24 @@ class PtyProgram {
   termios initialMode_{};
   EmulatedTerminal screen_;
   std::string output_;
+  double programCpuWait_ = 0;  // ms, the last reading
+};
+
+// Time since a moment, less what the program's main thread and the test's
+// thread spent waiting for a CPU meanwhile: on a busy machine both run late
+// by that much. A bound on this holds on a busy machine as on an idle one,
+// and it excuses only the wait for a CPU: a program that sleeps, blocks or
+// works too long is never excused.
+class Stopwatch {
+ public:
+  explicit Stopwatch(PtyProgram& p);
+  double Ms();          // since the start, less the CPU wait
+  double CpuWaitMs();   // the CPU wait since the start
+
+ private:
+  PtyProgram& p_;
+  std::chrono::steady_clock::time_point start_;
+  double startWait_;
 };
 
 // The fields of the terminal's settings a program may change (flags and the

@@ -1,8 +1,6 @@
 // zerotik as built, on a pseudo-terminal of its own: the help, Esc giving the
 // user's screen back, and the alarm's end leaving the final display.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -12,7 +10,9 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/timer/timer_rig.h"
 
 namespace {
@@ -31,34 +31,30 @@ TextScreen AsTextScreen(const EmulatedTerminal& t) {
   return s;
 }
 
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
+
 // A private directory with an ALSA configuration that plays nothing, so that
 // no test sounds on the machine's speakers.
 class ZerotikEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zerotik-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type null }\n";
-    options_.env = {"ALSA_CONFIG_PATH=" + dir_ + "/asound.conf"};
-  }
-  void TearDown() override {
-    unlink((dir_ + "/asound.conf").c_str());
-    rmdir(dir_.c_str());
+    SKIP_WITHOUT_PTY();
+    std::ofstream(dir_.Path() + "/asound.conf") << "pcm.!default { type null }\n";
+    options_.env = {"ALSA_CONFIG_PATH=" + dir_.Path() + "/asound.conf"};
   }
 
   // Runs zerotik from a shell that has written two lines on the user's screen first.
   std::unique_ptr<PtyProgram> StartAfterUserText(const std::string& args) {
     return std::make_unique<PtyProgram>(
-        "/bin/sh", std::vector<std::string>{"-c", "printf 'hello\\nworld'; exec " ZEROTIK_PATH " " + args}, options_);
+        "/bin/sh", std::vector<std::string>{"-c", "printf 'hello\\nworld'; exec " + kZerotik + " " + args}, options_);
   }
 
-  std::string dir_;
+  ScratchDir dir_{"zerotik-e2e"};
   PtyOptions options_;
 };
 
 TEST_F(ZerotikEndToEnd, HelpInLightGreen) {
-  PtyProgram p(ZEROTIK_PATH, {}, options_);
+  PtyProgram p(kZerotik, {}, options_);
   const ProgramEnd end = p.WaitExit();
   ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
   EXPECT_EQ(end.code, 0);
@@ -88,7 +84,7 @@ TEST_F(ZerotikEndToEnd, OddParameters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    PtyProgram p(ZEROTIK_PATH, c.args, options_);
+    PtyProgram p(kZerotik, c.args, options_);
     const ProgramEnd end = p.WaitExit();
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
@@ -103,7 +99,7 @@ TEST_F(ZerotikEndToEnd, OddParameters) {
   // 255 characters of a parameter are kept, however many bytes each takes in UTF-8.
   std::string long_;
   for (int i = 0; i < 300; ++i) long_ += "\u00E4";
-  PtyProgram p(ZEROTIK_PATH, {"/" + long_}, options_);
+  PtyProgram p(kZerotik, {"/" + long_}, options_);
   ASSERT_TRUE(p.WaitExit().exited);
   EXPECT_NE(p.Output().find("Invalid switch /" + long_.substr(0, 254 * 2) + "\x1B[0m"), std::string::npos);
 }
@@ -202,16 +198,20 @@ TEST_F(ZerotikEndToEnd, CountdownKeepsItsTimeWhileTheTerminalDoesNotRead) {
   const Steady::time_point three = Steady::now();  // 00:00:03 shows from here, within the harness's 50 ms
   p->StopReading();
   p->Pump(1500);
+  Stopwatch resumed(*p);
   p->ResumeReading();
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:02"; }, 300))
-      << "the time left, at once: " << ReadBigTime(AsTextScreen(p->Screen())).text;
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:02"; }))
+      << "the time left: " << ReadBigTime(AsTextScreen(p->Screen())).text;
+  EXPECT_LT(resumed.Ms(), 300) << "the time left, at once";
 
   // The alarm starts 4 s after 00:00:03 showed, while the terminal does not read.
   p->StopReading();
   p->Pump(static_cast<int>(4500 - std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - three).count()));
+  Stopwatch resumedAgain(*p);
   p->ResumeReading();
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)) == BigTimeReading{"00:00:00", 12}; }, 300))
-      << "the alarm, at once: " << p->Screen().ScreenText();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)) == BigTimeReading{"00:00:00", 12}; }))
+      << "the alarm: " << p->Screen().ScreenText();
+  EXPECT_LT(resumedAgain.Ms(), 300) << "the alarm, at once";
   p->Signal(SIGTERM);
   EXPECT_TRUE(p->WaitExit().signaled);
 }
@@ -221,16 +221,14 @@ TEST_F(ZerotikEndToEnd, CountdownKeepsItsTimeWhileTheTerminalDoesNotRead) {
 TEST_F(ZerotikEndToEnd, AlarmEndsOnTimeWhileTheTerminalDoesNotRead) {
   auto p = StartAfterUserText("0 0");
   ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:00"; }, 20'000));
-  const auto start = std::chrono::steady_clock::now();
+  Stopwatch start(*p);
   p->StopReading();
   ASSERT_TRUE(p->WaitGone(30'000)) << "the alarm never ended";
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(took, 1 + 10.77 + 1) << "a second of count-down, the alarm's 10.77 s and a margin";
+  EXPECT_LT(start.Ms(), 1000 + 10'770 + 1000) << "a second of count-down, the alarm's 10.77 s and a margin";
   EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
   p->ResumeReading();
   const ProgramEnd end = p->WaitExit();
   EXPECT_TRUE(end.exited && end.code == 0);
-  p->Pump(50);
   EXPECT_FALSE(p->Screen().OnAlternateScreen());
   EXPECT_EQ(p->Screen().RowText(1), "hello");
 }
