@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -362,30 +363,32 @@ TEST_P(ZerotikSound, Row) {
   ASSERT_TRUE(WaitForDisplay("00:00:00", kLightRed)) << "the count-down kept going";
 
   // Alarm 2 starts a beep every five clock steps (274.6 ms), each with a
-  // bell. A gap between two bells is measured where zerotik and this test
-  // waited little for a CPU since the bell before them, with that wait added
-  // to the margin; on a busy machine the alarm goes on until five such gaps
-  // have come.
-  constexpr double kLittleWaitMs = 40;
+  // bell. Six bells in a row must keep that rhythm, each within a band of
+  // 80 ms; on a busy machine, where zerotik or this test may run late, the
+  // alarm goes on until six such bells have come.
+  constexpr double kPeriod = 274.6, kBand = 80;
   Stopwatch alarm(*p_);
   const auto start = std::chrono::steady_clock::now();
-  double firstBell = -1, lastBell = 0, waitAtLast = 0, waitBefore = 0;
-  int gaps = 0, bells = 0;
-  for (int seen = p_->Screen().Bells(); gaps < 5 && MillisSince(start) < 30'000;) {
+  std::vector<double> bells;
+  double firstBell = -1;
+  bool inRhythm = false;
+  for (int seen = p_->Screen().Bells(); !inRhythm && MillisSince(start) < 30'000;) {
     p_->Pump(2);
-    for (; seen < p_->Screen().Bells(); ++seen, ++bells) {
-      const double at = MillisSince(start), wait = alarm.CpuWaitMs();
+    for (; seen < p_->Screen().Bells() && !inRhythm; ++seen) {
       if (firstBell < 0) firstBell = alarm.Ms();
-      if (bells > 0 && wait - waitBefore <= kLittleWaitMs) {
-        EXPECT_NEAR(at - lastBell, 274.6, 80 + wait - waitBefore) << "between bells " << bells << " and " << bells + 1;
-        ++gaps;
+      bells.push_back(MillisSince(start));
+      if (bells.size() < 6) continue;
+      double earliest = 1e9, latest = -1e9;  // each bell's offset from the rhythm
+      for (size_t i = bells.size() - 6; i < bells.size(); ++i) {
+        earliest = std::min(earliest, bells[i] - static_cast<double>(i) * kPeriod);
+        latest = std::max(latest, bells[i] - static_cast<double>(i) * kPeriod);
       }
-      waitBefore = waitAtLast;
-      waitAtLast = wait;
-      lastBell = at;
+      inRhythm = latest - earliest <= kBand;
     }
   }
-  ASSERT_GE(gaps, 5) << "the bell rang " << bells << " times in 30 s";
+  std::string gaps;
+  for (size_t i = 1; i < bells.size(); ++i) gaps += " " + std::to_string(static_cast<int>(bells[i] - bells[i - 1]));
+  ASSERT_TRUE(inRhythm) << bells.size() << " bells in 30 s, none six in the rhythm; the gaps in ms:" << gaps;
   // The first tone comes four clock steps (220 ms) into the alarm. A device
   // that fails as it opens or at its first writes rings from that tone on;
   // the FIFO that is never read takes 0.7 s of sound before its pipe is full.

@@ -28,6 +28,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// What the kernel's line discipline holds unread at most on our side.
+constexpr int kReadBufferFull = 4095;
+
 int MillisSince(SteadyClock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
 }
@@ -251,16 +254,18 @@ void PtyProgram::StopReading() {
   reading_ = false;
   // Our own side of the terminal adds bytes until the kernel takes no more;
   // NULs, which a terminal ignores once it reads again. The kernel moves
-  // bytes on between its buffers in the background: filled once more after a
-  // pause until nothing fits at all.
+  // bytes on into our side's read buffer in a worker of its own, late on a
+  // busy machine: filled again until that buffer is full too, when nothing
+  // can move on any more.
   const int flags = fcntl(slave_, F_GETFL);
   fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   const std::string nuls(4096, '\0');
-  for (int round = 0; round < 100; ++round) {
-    size_t taken = 0;
-    for (ssize_t n; (n = write(slave_, nuls.data(), nuls.size())) > 0;) taken += static_cast<size_t>(n);
-    if (taken == 0 && round > 0) break;
-    poll(nullptr, 0, 10);
+  for (int waited = 0; waited < kDefaultTimeoutMs; waited += 5) {
+    while (write(slave_, nuls.data(), nuls.size()) > 0) {
+    }
+    int unread = 0;
+    if (ioctl(master_, FIONREAD, &unread) != 0 || unread >= kReadBufferFull) break;
+    poll(nullptr, 0, 5);
   }
   fcntl(slave_, F_SETFL, flags);
 }

@@ -33,6 +33,14 @@ TextScreen AsTextScreen(const EmulatedTerminal& t) {
 
 const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
 
+// The count-down of "0 30" on the screen, at whichever second: a test that
+// runs late may never see a given one.
+bool CountingDown(const EmulatedTerminal& t) {
+  const BigTimeReading r = ReadBigTime(AsTextScreen(t));
+  return r.colour == 14 && r.text.size() == 8 && r.text.compare(0, 6, "00:00:") == 0 && r.text <= "00:00:30" &&
+         r.text.find('?') == std::string::npos;
+}
+
 // A private directory with an ALSA configuration that plays nothing, so that
 // no test sounds on the machine's speakers.
 class ZerotikEndToEnd : public ::testing::Test {
@@ -106,8 +114,9 @@ TEST_F(ZerotikEndToEnd, OddParameters) {
 
 TEST_F(ZerotikEndToEnd, EscGivesTheUserScreenBack) {
   auto p = StartAfterUserText("0 30");
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:29"; }, 20'000))
-      << p->Screen().ScreenText();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) {
+    return CountingDown(t) && ReadBigTime(AsTextScreen(t)).text < "00:00:30";
+  }, 20'000)) << p->Screen().ScreenText();
   EXPECT_TRUE(p->Screen().OnAlternateScreen());
   EXPECT_EQ(ReadBigTime(AsTextScreen(p->Screen())).colour, 14) << "yellow";
   p->Write("\x1B");
@@ -132,7 +141,7 @@ TEST_F(ZerotikEndToEnd, SignalsGiveTheUserScreenBack) {
   } cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
   for (const auto& c : cases) {
     auto p = StartAfterUserText("0 30");
-    ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000))
+    ASSERT_TRUE(p->WaitFor(CountingDown, 20'000))
         << c.name;
     if (c.typed)
       p->Write("\x03");
@@ -152,7 +161,8 @@ TEST_F(ZerotikEndToEnd, SignalsGiveTheUserScreenBack) {
 // back, redrawn and still counting.
 TEST_F(ZerotikEndToEnd, SuspendAndResume) {
   auto p = StartAfterUserText("0 30");
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000));
+  ASSERT_TRUE(p->WaitFor(CountingDown, 20'000));
+  const std::string before = ReadBigTime(AsTextScreen(p->Screen())).text;
   p->Write("\x1A");
   ASSERT_TRUE(p->WaitStopped(true));
   p->Pump(100);
@@ -160,9 +170,9 @@ TEST_F(ZerotikEndToEnd, SuspendAndResume) {
   EXPECT_EQ(p->Screen().RowText(1), "hello");
   p->Signal(SIGCONT);
   ASSERT_TRUE(p->WaitStopped(false));
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) {
+  ASSERT_TRUE(p->WaitFor([&](const EmulatedTerminal& t) {
     const std::string text = ReadBigTime(AsTextScreen(t)).text;
-    return t.OnAlternateScreen() && text.size() == 8 && text < "00:00:30" && text.find('?') == std::string::npos;
+    return t.OnAlternateScreen() && text.size() == 8 && text < before && text.find('?') == std::string::npos;
   }, 20'000)) << p->Screen().ScreenText();
   p->Write("\x1B");
   const ProgramEnd end = p->WaitExit();
