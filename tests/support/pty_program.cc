@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -297,10 +296,8 @@ double PtyProgram::CpuWaitMs() {
 
 Stopwatch::Stopwatch(PtyProgram& p) : p_(p), start_(SteadyClock::now()), startWait_(p.CpuWaitMs()) {}
 
-double Stopwatch::CpuWaitMs() { return p_.CpuWaitMs() - startWait_; }
-
 double Stopwatch::Ms() {
-  const double waited = CpuWaitMs();
+  const double waited = p_.CpuWaitMs() - startWait_;
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start_).count() - waited;
 }
 

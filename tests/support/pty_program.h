@@ -130,15 +130,14 @@ class PtyProgram {
 };
 
 // Time since a moment, less what the program's main thread and the test's
-// thread spent waiting for a CPU meanwhile: on a busy machine both run late
-// by that much. A bound on this holds on a busy machine as on an idle one,
-// and it excuses only the wait for a CPU: a program that sleeps, blocks or
-// works too long is never excused.
+// thread spent waiting for a CPU meanwhile: on a busy machine the two run late
+// by that much at most. A bound on this holds on a busy machine as on an idle
+// one, and it excuses only the wait for a CPU: a program that sleeps, blocks
+// or works too long is never excused.
 class Stopwatch {
  public:
   explicit Stopwatch(PtyProgram& p);
-  double Ms();          // since the start, less the CPU wait
-  double CpuWaitMs();   // the CPU wait since the start
+  double Ms();
 
  private:
   PtyProgram& p_;
