@@ -323,6 +323,13 @@ ProgramEnd PtyProgram::WaitExit(int timeoutMs) {
     }
     ReadSome(20);
   }
+  // With our own hold on the terminal let go too, the kernel says so once
+  // everything is read: a read fails then instead of finding nothing yet.
+  if (slave_ >= 0) {
+    tcgetattr(slave_, &finalMode_);
+    close(slave_);
+    slave_ = -1;
+  }
   while (ReadSome(0)) {
   }
   return end_;
@@ -367,6 +374,7 @@ void PtyProgram::HangUp() {
 }
 
 termios PtyProgram::CurrentMode() const {
+  if (slave_ < 0) return finalMode_;
   termios t{};
   tcgetattr(slave_, &t);
   return t;

@@ -84,7 +84,8 @@ class PtyProgram {
   // Every byte the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }
 
-  // Waits for the program to end, reading its output meanwhile.
+  // Waits for the program to end, reading its output meanwhile, and then
+  // what it wrote to the last byte, however late the kernel hands it on.
   ProgramEnd WaitExit(int timeoutMs = kDefaultTimeoutMs);
   bool Running();
   // Waits until the program's process has ended, reading nothing (exact to
@@ -124,6 +125,7 @@ class PtyProgram {
   bool reaped_ = false;
   ProgramEnd end_;
   termios initialMode_{};
+  termios finalMode_{};  // once our side let the terminal go
   EmulatedTerminal screen_;
   std::string output_;
   double programCpuWait_ = 0;  // ms, the last reading
