@@ -254,17 +254,18 @@ void PtyProgram::StopReading() {
   // Our own side of the terminal adds bytes until the kernel takes no more;
   // NULs, which a terminal ignores once it reads again. The kernel moves
   // bytes on into our side's read buffer in a worker of its own, late on a
-  // busy machine: filled again until that buffer is full too, when nothing
-  // can move on any more.
+  // busy machine, and frees their room after it: filled again until that
+  // buffer is full, and twice more after it found no room.
   const int flags = fcntl(slave_, F_GETFL);
   fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   const std::string nuls(4096, '\0');
-  for (int waited = 0; waited < kDefaultTimeoutMs; waited += 5) {
-    while (write(slave_, nuls.data(), nuls.size()) > 0) {
-    }
+  for (int waited = 0, idle = 0; waited < kDefaultTimeoutMs && idle < 2; waited += 10) {
     int unread = 0;
-    if (ioctl(master_, FIONREAD, &unread) != 0 || unread >= kReadBufferFull) break;
-    poll(nullptr, 0, 5);
+    const bool full = ioctl(master_, FIONREAD, &unread) == 0 && unread >= kReadBufferFull;
+    bool took = false;
+    while (write(slave_, nuls.data(), nuls.size()) > 0) took = true;
+    idle = full && !took ? idle + 1 : 0;
+    poll(nullptr, 0, 10);
   }
   fcntl(slave_, F_SETFL, flags);
 }
