@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "tests/faults/fault_checks.h"
+#include "tests/support/program_path.h"
 
 namespace {
 
-const std::string kZerotik = ZEROTIK_PATH;
-const std::string kVuosiko = VUOSIKO_PATH;
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
+const std::string kVuosiko = ProgramPath("vuosiko", VUOSIKO_PATH);
 
 enum class Program { kZerotik, kVuosiko };
 
@@ -86,6 +87,7 @@ class EndingSignals : public testing::TestWithParam<SignalRow> {
 };
 
 TEST_P(EndingSignals, TerminalBackThenDiesOfIt) {
+  SKIP_WITHOUT_PTY();
   if (GetParam().signal != kRealTime) return SendAndCheck(GetParam().signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) SendAndCheck(signal);
 }
@@ -95,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EndingSignals, testing::ValuesIn(Rows()), RowNam
 // Ignored from the start (trap '' in the shell, as nohup does for SIGHUP): the
 // signal changes nothing, and the program's own way out still works.
 TEST(EndingSignalsIgnored, StayIgnored) {
+  SKIP_WITHOUT_PTY();
   for (const Program program : {Program::kZerotik, Program::kVuosiko}) {
     const std::unique_ptr<PtyProgram> p = StartAtPhase(program, "trap '' USR1 ALRM PIPE;");
     for (const int signal : {SIGUSR1, SIGALRM, SIGPIPE}) p->Signal(signal);

@@ -11,9 +11,9 @@
 
 namespace {
 
-const std::string kMongrid = MONGRID_PATH;
-const std::string kZerotik = ZEROTIK_PATH;
-const std::string kVuosiko = VUOSIKO_PATH;
+const std::string kMongrid = ProgramPath("mongrid", MONGRID_PATH);
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
+const std::string kVuosiko = ProgramPath("vuosiko", VUOSIKO_PATH);
 
 const std::string kZerotikUsage = "Usage:\r\nZEROTIK [minutes seconds] /mX\r\n   Melody number X [1..4] ";
 const std::string kVuosikoUsage = "\r\nK\u00E4ytt\u00F6: VUOSIKO\r\n   tai: VUOSIKO ?\r\n";
@@ -92,6 +92,7 @@ TEST(Environments, LegacyLocaleWithoutTerminal) {
 // The full screen in the C locale and in a legacy locale: the big digits in
 // blocks, as reverse blanks where the set has no block; the dialogue's letters.
 TEST(Environments, FullScreenInTheCAndALegacyLocale) {
+  SKIP_WITHOUT_PTY();
   for (const bool utf8 : {true, false}) {
     PtyOptions options;
     options.utf8 = utf8;
@@ -123,6 +124,7 @@ TEST(Environments, FullScreenInTheCAndALegacyLocale) {
 // screen ends at once with one line and exit code 1, writing no escape
 // sequence; help needs no screen and still comes.
 TEST(Environments, DumbTerminal) {
+  SKIP_WITHOUT_PTY();
   for (const std::string term : {"TERM=dumb", "TERM=", "unset"}) {
     for (const std::string& path : {kZerotik, kVuosiko}) {
       const std::string name = path.substr(path.rfind('/') + 1);
@@ -154,6 +156,7 @@ TEST(Environments, DumbTerminal) {
 // as usual. The deadlines only guard against a hang (the FIFO held the start
 // for ever); a loaded machine may need more than the 2 s the reader needs.
 TEST(Environments, TerminfoPlacesWithoutEntries) {
+  SKIP_WITHOUT_PTY();
   ScratchDir dir;
   const std::string home = dir.Path() + "/home", fifoPlace = dir.Path() + "/fifo";
   ASSERT_EQ(system(("mkdir -p " + home + "/.terminfo/x/xterm-256color " + fifoPlace + "/x").c_str()), 0);
@@ -178,6 +181,7 @@ TEST(Environments, TerminfoPlacesWithoutEntries) {
 // content needs; the time left) while the program works on; drawn whole as
 // soon as the terminal is large enough.
 TEST(Environments, SmallTerminalGrowing) {
+  SKIP_WITHOUT_PTY();
   PtyProgram v(kVuosiko, {}, PtyOptions{20, 60, true, false, {}});
   ASSERT_TRUE(v.WaitForText("needs 80 x 5, has 60 x 20"));  // the title, rows 2 to 5, and the date's prompt
   v.Write("241287\r");  // typed blind: the keys act as usual
@@ -205,6 +209,7 @@ TEST(Environments, SmallTerminalGrowing) {
 
 // --help and --version on a terminal: the same channel as the help switch.
 TEST(Environments, HelpAndVersionOnATerminal) {
+  SKIP_WITHOUT_PTY();
   PtyProgram m("/bin/sh", {"-c", "exec " + kMongrid + " --version"});
   EXPECT_TRUE(m.WaitExit().exited);
   EXPECT_EQ(m.Screen().RowText(1), "MONthly GRIDs (Ver. 1.0a)");

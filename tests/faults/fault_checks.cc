@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <regex>
 
 std::string FaultName(Fault fault) {
@@ -65,13 +63,14 @@ testing::AssertionResult EndedAs(const ProgramEnd& end, const Ending& expected) 
 testing::AssertionResult EndsWhileStalled(PtyProgram& p, int drawMs, const std::function<void()>& way) {
   p.StopReading();
   p.Pump(drawMs);
-  const auto asked = std::chrono::steady_clock::now();
+  Stopwatch asked(p);
   way();
-  const bool gone = p.WaitGone(1000);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  const bool gone = p.WaitGone();
+  const double ms = asked.Ms();
   p.ResumeReading();
-  if (gone) return testing::AssertionSuccess() << "ended after " << ms.count() << " ms";
-  return testing::AssertionFailure() << "still running " << ms.count() << " ms after it was asked to end";
+  if (gone && ms <= 1000) return testing::AssertionSuccess() << "ended after " << ms << " ms";
+  if (gone) return testing::AssertionFailure() << "ended only " << ms << " ms after it was asked to";
+  return testing::AssertionFailure() << "still running " << ms << " ms after it was asked to end";
 }
 
 testing::AssertionResult NothingLeftRunning(pid_t pid) {
@@ -163,14 +162,4 @@ void WriteAsShell(pid_t program, std::string_view text) {
   ASSERT_GE(fd, 0) << "the program's terminal";
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
-}
-
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/faults-XXXXXX";
-  if (mkdtemp(pattern)) path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 
 enum class Fault {
   kInterrupt,     // Ctrl-C typed: SIGINT to the foreground job
@@ -104,8 +106,8 @@ testing::AssertionResult EndedAs(const ProgramEnd& end, const Ending& expected);
 
 // For the stalled faults: the terminal stops reading, the program is left to
 // draw into it for drawMs, then way() asks it to end. Succeeds when it ended
-// within a second all the same (a stalled terminal used to hold it for ever);
-// the terminal reads again afterwards.
+// within a second all the same (a stalled terminal used to hold it for ever),
+// less its wait for a CPU (see Stopwatch); the terminal reads again afterwards.
 testing::AssertionResult EndsWhileStalled(PtyProgram& p, int drawMs, const std::function<void()>& way);
 
 // The program's process and its process group are gone (after WaitExit reaped them).
@@ -127,16 +129,3 @@ void ExpectRefusedWithoutTerminal(const std::string& path, const std::vector<std
 
 // Writes on the program's terminal as the shell does while the program is stopped.
 void WriteAsShell(pid_t program, std::string_view text);
-
-// A fresh directory, removed with what it holds.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};

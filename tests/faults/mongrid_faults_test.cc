@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string kMongrid = MONGRID_PATH;
+const std::string kMongrid = ProgramPath("mongrid", MONGRID_PATH);
 const std::vector<std::string> kLargest = {"/w50", "/b255", "7", "1994"};  // about half a megabyte
 const std::string kBannerStart = "\nMONthly GRIDs, (C) The Example Group. A. Example, (Ver. 1.0a) 7-Jul-94\n";
 const std::string kNotice = "\nThe output has be written to the redirected distination\n";
@@ -236,6 +236,7 @@ void RunDetached(const Row& row) {
 
 TEST_P(MongridFaults, Row) {
   const Row& row = GetParam();
+  if (row.output != Output::kDetached) SKIP_WITHOUT_PTY();
   switch (row.output) {
     case Output::kFullPipe: RunIntoFullPipe(row, dir_.Path()); break;
     case Output::kTerminal: RunOnTheTerminal(row); break;

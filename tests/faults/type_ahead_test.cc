@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "tests/faults/fault_checks.h"
+#include "tests/support/program_path.h"
 #include "tests/support/paste_text.h"
 
 namespace {
 
-const std::string kZerotik = ZEROTIK_PATH;
-const std::string kVuosiko = VUOSIKO_PATH;
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
+const std::string kVuosiko = ProgramPath("vuosiko", VUOSIKO_PATH);
 const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
 constexpr int kGuardMs = 20'000;
 
@@ -49,6 +50,7 @@ const PasteRow kRows[] = {
 class TypeAhead : public testing::TestWithParam<PasteRow> {};
 
 TEST_P(TypeAhead, KeyAfterPasteActs) {
+  SKIP_WITHOUT_PTY();
   const PasteRow& row = GetParam();
   const std::string paste = PasteText(row.sizeMiB, row.lines);
   PtyProgram p(row.zerotik ? kZerotik : kVuosiko, row.zerotik ? std::vector<std::string>{"0", "59"}

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kVuosiko = VUOSIKO_PATH;
+const std::string kVuosiko = ProgramPath("vuosiko", VUOSIKO_PATH);
 const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
 const std::string kQuestion = "UUDELLEEN (K,e)?";
 const std::string kMonthTitle = "                             Joulukuu 1987";
@@ -68,7 +68,10 @@ std::vector<std::string> Rows(const EmulatedTerminal& t) {
 
 class VuosikoFaults : public testing::TestWithParam<Row> {
  protected:
-  void SetUp() override { utf8_ = GetParam().fault != Fault::kLocaleLatin9; }
+  void SetUp() override {
+    if (GetParam().fault != Fault::kNoTerminal) SKIP_WITHOUT_PTY();
+    utf8_ = GetParam().fault != Fault::kLocaleLatin9;
+  }
 
   std::string Trimmed(std::string text) const {
     while (!text.empty() && text.back() == ' ') text.pop_back();

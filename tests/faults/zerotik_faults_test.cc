@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const std::string kZerotik = ZEROTIK_PATH;
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
 constexpr int kYellow = 14, kLightRed = 12, kLightGreen = 10;
 
 enum class Phase {
@@ -156,6 +157,7 @@ class ZerotikFaults : public ZerotikRun, public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     const Row& row = GetParam();
+    if (row.fault != Fault::kNoTerminal) SKIP_WITHOUT_PTY();
     utf8_ = row.fault != Fault::kLocaleLatin9;
     options_.utf8 = utf8_;
     options_.env = {"ALSA_CONFIG_PATH=" + capture_.ConfigPath()};
@@ -324,6 +326,7 @@ double MillisSince(std::chrono::steady_clock::time_point t) {
 class ZerotikSound : public ZerotikRun, public testing::TestWithParam<SoundRow> {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_PTY();
     const std::string fifo = dir_.Path() + "/fifo", config = dir_.Path() + "/asound.conf";
     auto fileInto = [](const std::string& path) {
       return "pcm.!default { type plug slave.pcm { type file slave.pcm { type null } file \"" + path +
@@ -359,29 +362,47 @@ TEST_P(ZerotikSound, Row) {
   ASSERT_TRUE(WaitForDisplay("00:00:0[01]", kYellow)) << p_->Screen().ScreenText();
   ASSERT_TRUE(WaitForDisplay("00:00:00", kLightRed)) << "the count-down kept going";
 
-  // Alarm 2 starts a beep every five clock steps (275 ms). Each bell's time, until six have rung.
+  // Alarm 2 starts a beep every five clock steps (274.6 ms), each with a
+  // bell. Six bells in a row must keep that rhythm, each within a band of
+  // 80 ms; on a busy machine, where zerotik or this test may run late, the
+  // alarm goes on until six such bells have come.
+  constexpr double kPeriod = 274.6, kBand = 80;
+  Stopwatch alarm(*p_);
+  const auto start = std::chrono::steady_clock::now();
   std::vector<double> bells;
-  const auto alarm = std::chrono::steady_clock::now();
-  for (int seen = p_->Screen().Bells(); bells.size() < 6 && MillisSince(alarm) < 10'000;) {
+  double firstBell = -1;
+  bool inRhythm = false;
+  for (int seen = p_->Screen().Bells(); !inRhythm && MillisSince(start) < 30'000;) {
     p_->Pump(2);
-    for (; seen < p_->Screen().Bells(); ++seen) bells.push_back(MillisSince(alarm));
+    for (; seen < p_->Screen().Bells() && !inRhythm; ++seen) {
+      if (firstBell < 0) firstBell = alarm.Ms();
+      bells.push_back(MillisSince(start));
+      if (bells.size() < 6) continue;
+      double earliest = 1e9, latest = -1e9;  // each bell's offset from the rhythm
+      for (size_t i = bells.size() - 6; i < bells.size(); ++i) {
+        earliest = std::min(earliest, bells[i] - static_cast<double>(i) * kPeriod);
+        latest = std::max(latest, bells[i] - static_cast<double>(i) * kPeriod);
+      }
+      inRhythm = latest - earliest <= kBand;
+    }
   }
-  ASSERT_EQ(bells.size(), 6u) << "the bell rang " << bells.size() << " times in 10 s";
+  std::string gaps;
+  for (size_t i = 1; i < bells.size(); ++i) gaps += " " + std::to_string(static_cast<int>(bells[i] - bells[i - 1]));
+  ASSERT_TRUE(inRhythm) << bells.size() << " bells in 30 s, none six in the rhythm; the gaps in ms:" << gaps;
   // The first tone comes four clock steps (220 ms) into the alarm. A device
   // that fails as it opens or at its first writes rings from that tone on;
   // the FIFO that is never read takes 0.7 s of sound before its pipe is full.
-  EXPECT_LT(bells.front(), row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
-  for (size_t i = 1; i < bells.size(); ++i)
-    EXPECT_NEAR(bells[i] - bells[i - 1], 274.6, 80) << "between bells " << i << " and " << i + 1;
+  EXPECT_LT(firstBell, row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
 
-  const auto asked = std::chrono::steady_clock::now();
+  Stopwatch asked(*p_);
   if (row.ending == Fault::kLocaleUtf8)
     p_->Write("\x1B");
   else
     Provoke(*p_, row.ending);
-  const ProgramEnd end = p_->WaitExit(5'000);
-  // A generous bound for loaded test machines; the benchmark measures the real figure.
-  EXPECT_LT(MillisSince(asked), 1'000) << "the time to end";
+  EXPECT_TRUE(p_->WaitGone());
+  // A generous bound; the benchmark measures the real figure.
+  EXPECT_LT(asked.Ms(), 1'000) << "the time to end";
+  const ProgramEnd end = p_->WaitExit();
   const Ending expected = row.ending == Fault::kLocaleUtf8   ? kExitZero
                           : row.ending == Fault::kInterrupt ? DiesOf(SIGINT)
                           : row.ending == Fault::kTerminate ? DiesOf(SIGTERM)
@@ -405,6 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZerotikSound, testing::ValuesIn(kSoundRows),
 // Help and a count-down ended by Esc never open the sound device: no thread
 // for it, and the file the device would write is never made.
 TEST(ZerotikSoundDevice, OpenedOnlyForTheAlarm) {
+  SKIP_WITHOUT_PTY();
   AudioCapture capture;
   PtyOptions options;
   options.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath()};

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -13,13 +12,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+const std::string kVuosiko = ProgramPath("vuosiko", VUOSIKO_PATH);
 
 constexpr int kYellow = 14, kRed = 4, kBlack = 0;
 const std::string kPrompt = "ANNA PÄIVÄMÄÄRÄ: PPKKVV(VV)? ";
@@ -47,10 +49,11 @@ double SecondsSince(Steady::time_point t) { return std::chrono::duration<double>
 // end, checked on the emulated screen after each step. The screen uses rows
 // 1 to 24: a terminal of 80 x 24 shows it as it stands.
 void WholeDialogueOn(int rows) {
+  SKIP_WITHOUT_PTY();
   const Steady::time_point started = Steady::now();
   PtyOptions options;
   options.rows = rows;
-  PtyProgram p(VUOSIKO_PATH, {}, options);
+  PtyProgram p(kVuosiko, {}, options);
   ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
   const Steady::time_point prompted = Steady::now();
   const EmulatedTerminal& t = p.Screen();
@@ -146,7 +149,8 @@ TEST(VuosikoEndToEnd, WholeDialogueOn80x24) { WholeDialogueOn(24); }
 // Ended on a terminal too small for its screen, vuosiko leaves its closing
 // line as a line of text in place of the notice, the cursor on the next line.
 TEST(VuosikoEndToEnd, ClosingLineOnASmallTerminal) {
-  PtyProgram p("/bin/sh", {"-c", "" VUOSIKO_PATH "; printf 'rc=%s' $?"}, PtyOptions{20, 60, true, false, {}});
+  SKIP_WITHOUT_PTY();
+  PtyProgram p("/bin/sh", {"-c", kVuosiko + "; printf 'rc=%s' $?"}, PtyOptions{20, 60, true, false, {}});
   ASSERT_TRUE(p.WaitForText(", has 60 x 20")) << p.Screen().ScreenText();
   p.Write("241287\r");
   p.Pump(200);
@@ -171,84 +175,84 @@ void WriteFile(const std::string& path, const std::string& text) {
 // spent, which the change leaves alone. The wall clock is moved at the date
 // prompt: by a preload of our own, and by libfaketime (which reads its offset
 // from a file at every call, its monotonic clocks left real).
-TEST(VuosikoEndToEnd, WallClockChangesMoveTheDateAndTimeNotTheTimeSpent) {
-  const struct {
-    const char* label;
-    long shift;  // seconds
-    bool faketime;
-  } cases[] = {
-      {"ten hours on, own preload", 10 * 3600 + 7 * 60, false},
-      {"an hour on, libfaketime", 3600, true},
-      {"an hour back, libfaketime", -3600, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    if (c.faketime) {
-      ASSERT_STRNE(FAKETIME_LIBRARY, "") << "libfaketime is missing: make deps installs it";
-    }
-    char dir[] = "/tmp/vuosiko-clock-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string shiftFile = std::string(dir) + "/shift";
-    const auto shiftText = [&](long seconds) { return (c.faketime && seconds >= 0 ? "+" : "") + std::to_string(seconds); };
-    WriteFile(shiftFile, shiftText(0));
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    PtyOptions options;
-    // The preloaded library comes before the sanitizer's runtime.
-    options.env = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
-    if (c.faketime)
-      options.env.insert(options.env.end(), {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME_TIMESTAMP_FILE=" + shiftFile,
-                                             "FAKETIME_NO_CACHE=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
-    else
-      options.env.insert(options.env.end(), {"LD_PRELOAD=" WALL_CLOCK_SHIFT_PATH, "WALL_CLOCK_SHIFT_FILE=" + shiftFile});
-    const Steady::time_point started = Steady::now();
-    PtyProgram p(VUOSIKO_PATH, {}, options);
-    ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
-    const Steady::time_point prompted = Steady::now();
+struct ClockShift {
+  const char* name;
+  long shift;  // seconds
+  bool faketime;
+};
 
-    WriteFile(shiftFile, shiftText(c.shift));
-    p.Write("241287\r");
-    ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
-    const std::time_t before = WallSeconds() + c.shift;
-    // Read before the key goes: once it has, the program may show its time
-    // before this thread runs again.
-    const double answered = SecondsSince(prompted);
-    p.Write("e\r");
-    const ProgramEnd end = p.WaitExit();
-    const std::time_t after = WallSeconds() + c.shift;
-    const double total = SecondsSince(started);
-    ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
-    EXPECT_EQ(end.code, 0);
+class VuosikoWallClockChange : public testing::TestWithParam<ClockShift> {};
 
-    const std::string closing = p.Screen().RowText(23);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(
-        closing, m,
-        std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.(\d\d)   PÄIVÄYS: (\S+) (\d{1,2}):(\d\d):(\d\d))")))
-        << closing;
-    const double spent = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]) + std::stol(m[4]) / 100.0;
-    EXPECT_LE(spent, total + 0.02) << closing;
-    EXPECT_GE(spent, answered - 0.02) << closing;
+TEST_P(VuosikoWallClockChange, MovesTheDateAndTimeNotTheTimeSpent) {
+  SKIP_WITHOUT_PTY();
+  const ClockShift& c = GetParam();
+  if (c.faketime && std::string(FAKETIME_LIBRARY).empty())
+    GTEST_SKIP() << "libfaketime (Debian package faketime) was not found when the tests were configured";
+  const ScratchDir dir("vuosiko-clock");
+  const std::string shiftFile = dir.Path() + "/shift";
+  const auto shiftText = [&](long seconds) { return (c.faketime && seconds >= 0 ? "+" : "") + std::to_string(seconds); };
+  WriteFile(shiftFile, shiftText(0));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  PtyOptions options;
+  // The preloaded library comes before the sanitizer's runtime.
+  options.env = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  if (c.faketime)
+    options.env.insert(options.env.end(), {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME_TIMESTAMP_FILE=" + shiftFile,
+                                           "FAKETIME_NO_CACHE=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+  else
+    options.env.insert(options.env.end(), {"LD_PRELOAD=" WALL_CLOCK_SHIFT_PATH, "WALL_CLOCK_SHIFT_FILE=" + shiftFile});
+  const Steady::time_point started = Steady::now();
+  PtyProgram p(kVuosiko, {}, options);
+  ASSERT_TRUE(p.WaitForText(kPromptShown)) << p.Screen().ScreenText();
+  const Steady::time_point prompted = Steady::now();
 
-    // The time of day shown lies between the moved clock's readings around the answer.
-    const long shown = std::stol(m[6]) * 3600 + std::stol(m[7]) * 60 + std::stol(m[8]);
-    bool within = false;
-    for (std::time_t at = before; at <= after; ++at) {
-      std::tm local{};
-      localtime_r(&at, &local);
-      within = within || shown == local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    }
-    EXPECT_TRUE(within) << closing;
-    EXPECT_TRUE(m[5] == LocalDateText(before) || m[5] == LocalDateText(after)) << closing;
+  WriteFile(shiftFile, shiftText(c.shift));
+  p.Write("241287\r");
+  ASSERT_TRUE(p.WaitForText("UUDELLEEN (K,e)?")) << p.Screen().ScreenText();
+  const std::time_t before = WallSeconds() + c.shift;
+  // Read before the key goes: once it has, the program may show its time
+  // before this thread runs again.
+  const double answered = SecondsSince(prompted);
+  p.Write("e\r");
+  const ProgramEnd end = p.WaitExit();
+  const std::time_t after = WallSeconds() + c.shift;
+  const double total = SecondsSince(started);
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
+  EXPECT_EQ(end.code, 0);
 
-    std::remove(shiftFile.c_str());
-    rmdir(dir);
+  const std::string closing = p.Screen().RowText(23);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      closing, m,
+      std::regex(R"(KULUI: (\d\d):(\d\d):(\d\d)\.(\d\d)   PÄIVÄYS: (\S+) (\d{1,2}):(\d\d):(\d\d))")))
+      << closing;
+  const double spent = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]) + std::stol(m[4]) / 100.0;
+  EXPECT_LE(spent, total + 0.02) << closing;
+  EXPECT_GE(spent, answered - 0.02) << closing;
+
+  // The time of day shown lies between the moved clock's readings around the answer.
+  const long shown = std::stol(m[6]) * 3600 + std::stol(m[7]) * 60 + std::stol(m[8]);
+  bool within = false;
+  for (std::time_t at = before; at <= after; ++at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    within = within || shown == local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
   }
+  EXPECT_TRUE(within) << closing;
+  EXPECT_TRUE(m[5] == LocalDateText(before) || m[5] == LocalDateText(after)) << closing;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shifts, VuosikoWallClockChange,
+                         testing::Values(ClockShift{"TenHoursOnOwnPreload", 10 * 3600 + 7 * 60, false},
+                                         ClockShift{"AnHourOnLibfaketime", 3600, true},
+                                         ClockShift{"AnHourBackLibfaketime", -3600, true}),
+                         [](const testing::TestParamInfo<ClockShift>& info) { return std::string(info.param.name); });
 
 // "?" and the usage are written at the cursor, below what the user's screen
 // already shows. In ISO-8859-15 the letters ä and ö (codes 132 and 148, the
 // range of 8-bit control codes) reach the terminal as that set's bytes.
 TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
+  SKIP_WITHOUT_PTY();
   const struct {
     std::string args;
     bool utf8;
@@ -266,7 +270,7 @@ TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
   for (const auto& c : cases) {
     PtyOptions options;
     options.utf8 = c.utf8;
-    PtyProgram p("/bin/sh", {"-c", "printf hello; exec " VUOSIKO_PATH " " + c.args}, options);
+    PtyProgram p("/bin/sh", {"-c", "printf hello; exec " + kVuosiko + " " + c.args}, options);
     const ProgramEnd end = p.WaitExit();
     ASSERT_TRUE(end.exited) << c.args;
     EXPECT_EQ(end.code, 0) << c.args;
@@ -292,9 +296,10 @@ TEST(VuosikoEndToEnd, CommandLineTextsLeaveTheScreenAlone) {
 // Ctrl-C, a termination signal and a hang-up at the date prompt end the
 // program at once; nothing is left running and the terminal's mode is back.
 TEST(VuosikoEndToEnd, WaysOutFromThePrompt) {
+  SKIP_WITHOUT_PTY();
   enum Way { kCtrlC, kTerm, kHangUp };
   for (const Way way : {kCtrlC, kTerm, kHangUp}) {
-    PtyProgram p(VUOSIKO_PATH, {});
+    PtyProgram p(kVuosiko, {});
     ASSERT_TRUE(p.WaitForText(kPromptShown)) << way;
     p.Write("2412");
     ASSERT_TRUE(p.WaitForText(kPrompt + "2412")) << way;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/audio_capture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -274,9 +275,8 @@ TEST(AlsaSpeaker, IdleThenRestart) {
 // Devices that go nowhere or stop making progress: the speaker says it failed
 // soon (well under a second), and closing it never waits on the device.
 TEST(AlsaSpeaker, FailingDevices) {
-  char dir[] = "/tmp/failing-sound-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string fifo = std::string(dir) + "/fifo", config = std::string(dir) + "/asound.conf";
+  const ScratchDir dir("failing-sound");
+  const std::string fifo = dir.Path() + "/fifo", config = dir.Path() + "/asound.conf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto fileInto = [](const std::string& path) {
     return "pcm.!default { type plug slave.pcm { type file slave.pcm { type null } file \"" + path +
@@ -324,7 +324,6 @@ TEST(AlsaSpeaker, FailingDevices) {
     if (reader >= 0) close(reader);
   }
   unsetenv("ALSA_CONFIG_PATH");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

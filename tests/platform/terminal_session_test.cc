@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "tests/support/audio_capture.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -77,6 +77,7 @@ void ExpectEnd(const ProgramEnd& end, const Ending& e, const std::string& label)
 
 // The alternate screen: afterwards the user's screen, cursor and terminal mode are back exactly.
 TEST(TerminalSession, AlternateScreenRestoredOnEveryWayOut) {
+  SKIP_WITHOUT_PTY();
   for (const Ending& e : kEndings) {
     PtyProgram p = StartProbe("alt");
     ASSERT_TRUE(p.WaitForText("READY alt")) << e.label;
@@ -100,6 +101,7 @@ TEST(TerminalSession, AlternateScreenRestoredOnEveryWayOut) {
 
 // The normal screen: the program's last screen stays, the colours are reset, the mode restored.
 TEST(TerminalSession, NormalScreenRestoredOnEveryWayOut) {
+  SKIP_WITHOUT_PTY();
   for (const Ending& e : kEndings) {
     PtyProgram p = StartProbe("normal");
     ASSERT_TRUE(p.WaitForText("READY normal")) << e.label;
@@ -118,6 +120,7 @@ TEST(TerminalSession, NormalScreenRestoredOnEveryWayOut) {
 // the terminal's mode restored at once. Once the terminal reads again, the
 // program's screen gives way to the user's, in the terminal's own colours.
 TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
+  SKIP_WITHOUT_PTY();
   for (const Ending& e : kEndings) {
     for (const std::string mode : {"alt", "normal"}) {
       const std::string label = std::string(e.label) + ", " + mode;
@@ -126,12 +129,13 @@ TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
       p.StopReading();
       p.Write("k");  // drawn into the terminal that does not read
       p.Pump(100);
+      Stopwatch asked(p);
       End(p, e);
-      EXPECT_TRUE(p.WaitGone(1000)) << label << ": still running a second later";
+      EXPECT_TRUE(p.WaitGone()) << label;
+      EXPECT_LE(asked.Ms(), 1000) << label << ": the time to end";
       EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode())) << label;
       p.ResumeReading();
       ExpectEnd(p.WaitExit(), e, label);
-      p.Pump(50);
       if (mode == "alt") {
         EXPECT_FALSE(p.Screen().OnAlternateScreen()) << label;
         EXPECT_EQ(p.Screen().RowText(1), "user line") << label;
@@ -151,6 +155,7 @@ TEST(TerminalSession, EveryWayOutWhileTheTerminalDoesNotRead) {
 // mode given back; a resize while stopped and not read is caught up: once the
 // terminal reads again after fg, the screen comes back whole.
 TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
+  SKIP_WITHOUT_PTY();
   PtyOptions small;
   small.rows = 20;
   small.columns = 40;
@@ -159,8 +164,10 @@ TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
   p.StopReading();
   p.Write("k");
   p.Pump(100);
+  Stopwatch asked(p);
   p.Signal(SIGTSTP);
-  ASSERT_TRUE(p.WaitStopped(true, 1000));
+  ASSERT_TRUE(p.WaitStopped(true));
+  EXPECT_LE(asked.Ms(), 1000) << "the time to stop";
   EXPECT_TRUE(SameTerminalMode(p.InitialMode(), p.CurrentMode()));
   p.Signal(SIGCONT);
   ASSERT_TRUE(p.WaitStopped(false));
@@ -180,6 +187,7 @@ TEST(TerminalSession, SuspendWhileTheTerminalDoesNotRead) {
 // reads late and arrives whole; it gives up on one that reads nothing for
 // two seconds, and an ending signal ends the wait at once.
 TEST(TerminalSession, StreamTextOnATerminalThatDoesNotRead) {
+  SKIP_WITHOUT_PTY();
   {
     PtyProgram p = StartProbe("stream");
     ASSERT_TRUE(p.WaitForText("READY stream"));
@@ -197,8 +205,10 @@ TEST(TerminalSession, StreamTextOnATerminalThatDoesNotRead) {
     p.StopReading();
     p.Write("k");
     p.Pump(300);
+    Stopwatch asked(p);
     p.Signal(SIGTERM);
-    EXPECT_TRUE(p.WaitGone(1000)) << "SIGTERM while the text waits";
+    EXPECT_TRUE(p.WaitGone()) << "SIGTERM while the text waits";
+    EXPECT_LE(asked.Ms(), 1000) << "the time to end";
     p.ResumeReading();
     const ProgramEnd end = p.WaitExit();
     EXPECT_TRUE(end.signaled && end.signal == SIGTERM);
@@ -233,6 +243,7 @@ TEST(TerminalSession, WithoutATerminalOneLineAndExitCode1) {
 
 // Ctrl-Z hands the user's terminal back; fg brings the program's screen back, redrawn.
 TEST(TerminalSession, SuspendAndContinue) {
+  SKIP_WITHOUT_PTY();
   PtyProgram p = StartProbe("alt");
   ASSERT_TRUE(p.WaitForText("READY alt"));
   p.Write("z");
@@ -262,6 +273,7 @@ TEST(TerminalSession, SuspendAndContinue) {
 // clipped screen, keys still act meanwhile, and the screen comes back whole as
 // soon as the terminal is large enough.
 TEST(TerminalSession, ResizeRedraws) {
+  SKIP_WITHOUT_PTY();
   PtyOptions small;
   small.rows = 20;
   small.columns = 40;
@@ -285,6 +297,7 @@ TEST(TerminalSession, ResizeRedraws) {
 
 // A hang-up ends the program at once, whatever it was waiting for.
 TEST(TerminalSession, HangUpEndsTheProgram) {
+  SKIP_WITHOUT_PTY();
   for (const char* wait : {"", "w"}) {
     PtyProgram p = StartProbe("alt");
     ASSERT_TRUE(p.WaitForText("READY alt"));
@@ -298,6 +311,7 @@ TEST(TerminalSession, HangUpEndsTheProgram) {
 
 // Keys arrive decoded: UTF-8 letters as code page 437, an arrow as one special key, Esc alone.
 TEST(TerminalSession, KeysThroughTheTerminal) {
+  SKIP_WITHOUT_PTY();
   struct Case {
     const char* label;
     bool utf8;
@@ -329,6 +343,7 @@ TEST(TerminalSession, KeysThroughTheTerminal) {
 // Keys typed during a sleep that they must not cut short are taken in as they
 // come: a lone Esc stays Esc, not the start of an Alt key with the key after it.
 TEST(TerminalSession, KeysTakenInWhileListening) {
+  SKIP_WITHOUT_PTY();
   PtyProgram p = StartProbe("alt");
   ASSERT_TRUE(p.WaitForText("READY alt"));
   p.Write("l");
@@ -344,6 +359,7 @@ TEST(TerminalSession, KeysTakenInWhileListening) {
 
 // Text written before the screen is taken over goes out as a stream, in its colour.
 TEST(TerminalSession, StreamBeforeTheScreen) {
+  SKIP_WITHOUT_PTY();
   PtyProgram p = StartProbe("stream");
   ASSERT_TRUE(p.WaitForText("READY stream \u00E4"));
   EXPECT_FALSE(p.Screen().OnAlternateScreen());
@@ -379,22 +395,28 @@ PtyOptions Sounding(const AudioCapture& capture) {
   return options;
 }
 
-void StartTone(PtyProgram& p) {
+// Until the tone has sounded for a while: on a busy machine the speaker's
+// thread may be late to write it.
+void StartTone(PtyProgram& p, const AudioCapture& capture) {
   ASSERT_TRUE(p.WaitForText("READY alt"));
   p.Write("t");
   ASSERT_TRUE(p.WaitForText("key 116"));
-  p.Pump(150);
+  for (int waited = 0; !HasTone(capture.Samples(), 0, 440); waited += 10) {
+    ASSERT_LT(waited, kDefaultTimeoutMs) << "no tone";
+    p.Pump(10);
+  }
 }
 
 }  // namespace
 
 // The sound card's tone stops with the program, however it ends.
 TEST(TerminalSession, ToneOffOnEveryWayOut) {
+  SKIP_WITHOUT_PTY();
   for (const Ending& e : kEndings) {
     if (e.endSignal == SIGSEGV || e.endSignal == SIGABRT) continue;  // the process dies; with it its sound
     AudioCapture capture;
     PtyProgram p = StartProbe("alt", Sounding(capture));
-    StartTone(p);
+    StartTone(p, capture);
     End(p, e);
     ExpectEnd(p.WaitExit(), e, e.label);
     const std::vector<int16_t> samples = capture.Samples();
@@ -405,15 +427,20 @@ TEST(TerminalSession, ToneOffOnEveryWayOut) {
 
 // Ctrl-Z silences the tone while the program is stopped; fg brings it back.
 TEST(TerminalSession, ToneHeldWhileStopped) {
+  SKIP_WITHOUT_PTY();
   AudioCapture capture;
   PtyProgram p = StartProbe("alt", Sounding(capture));
-  StartTone(p);
+  StartTone(p, capture);
   p.Write("\x1A");
   ASSERT_TRUE(p.WaitStopped(true));
+  const size_t stopped = capture.Samples().size();
   p.Pump(300);
   p.Signal(SIGCONT);
   ASSERT_TRUE(p.WaitStopped(false));
-  p.Pump(200);
+  for (int waited = 0; !HasTone(capture.Samples(), stopped, 440); waited += 10) {
+    ASSERT_LT(waited, kDefaultTimeoutMs) << "no tone after fg";
+    p.Pump(10);
+  }
   p.Write("q");
   EXPECT_TRUE(p.WaitExit().exited);
   // The tone, silence from the stop on, the tone again, silence at the end.
@@ -434,9 +461,9 @@ TEST(TerminalSession, ToneHeldWhileStopped) {
 
 // Without a sound device the terminal's bell rings once at each tone start.
 TEST(TerminalSession, BellWhenThereIsNoSoundDevice) {
-  char dir[] = "/tmp/no-sound-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string config = std::string(dir) + "/asound.conf";
+  SKIP_WITHOUT_PTY();
+  const ScratchDir dir("no-sound");
+  const std::string config = dir.Path() + "/asound.conf";
   std::ofstream(config) << "# no devices at all\n";
   PtyOptions options;
   options.env = {"PROBE_SPEAKER=1", "ALSA_CONFIG_PATH=" + config};
@@ -455,5 +482,4 @@ TEST(TerminalSession, BellWhenThereIsNoSoundDevice) {
   EXPECT_EQ(p.Screen().ScreenText().find("ALSA"), std::string::npos);  // libasound kept quiet
   p.Write("q");
   EXPECT_TRUE(p.WaitExit().exited);
-  std::filesystem::remove_all(dir);
 }

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -64,9 +66,8 @@ TEST(TerminalType, CursorAddressingInAnEntry) {
 // Unset, empty and dumb never draw a screen; a type whose entry lacks cursor
 // addressing does not either; an unknown type is not refused.
 TEST(TerminalType, WhyNoFullScreen) {
-  char pattern[] = "/tmp/terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const ScratchDir scratch("terminfo");
+  const std::string& dir = scratch.Path();
   ASSERT_EQ(system(("mkdir -p " + dir + "/n " + dir + "/c").c_str()), 0);
   std::ofstream(dir + "/n/nocursor", std::ios::binary) << Entry(0432, -1);
   std::ofstream(dir + "/c/cursor", std::ios::binary) << Entry(0432, 0);
@@ -79,7 +80,6 @@ TEST(TerminalType, WhyNoFullScreen) {
   EXPECT_EQ(WhyNoFullScreen("no-such-terminal-type"), "");
   EXPECT_EQ(WhyNoFullScreen("../n/nocursor"), "");
   unsetenv("TERMINFO");
-  EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 // What a place may hold in place of an entry.
@@ -162,9 +162,8 @@ Answer AskInChild(const char* term, const std::vector<std::pair<std::string, std
 // entry in the next place, with cursor addressing or without. The deadline
 // only guards against a hang; the reader never waits on a file.
 TEST(TerminalType, OnlyRegularEntriesAreRead) {
-  char pattern[] = "/tmp/terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string root = pattern;
+  const ScratchDir scratch("terminfo");
+  const std::string root = scratch.Path();
   const Impostor impostors[] = {Impostor::kDirectory, Impostor::kFifo,  Impostor::kDevZero,
                                 Impostor::kDevTty,    Impostor::kEmpty, Impostor::kTruncatedHeader,
                                 Impostor::kHeaderPromisesMore, Impostor::kHuge};
@@ -197,7 +196,6 @@ TEST(TerminalType, OnlyRegularEntriesAreRead) {
         EXPECT_TRUE(a.finished) << label << ": no answer within 2 s, or a crash";
         EXPECT_EQ(a.why, nextPlaces ? "" : "TERM is probe-term: this terminal cannot place the cursor") << label;
       }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

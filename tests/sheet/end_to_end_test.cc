@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "common/cp437.h"
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/texts.h"
 
 namespace {
@@ -39,25 +40,18 @@ struct Launch {
   bool ignoreSigpipe = false;
 };
 
+const std::string kMongrid = ProgramPath("mongrid", MONGRID_BINARY);
+
 class MongridEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mongrid-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    unlink((dir_ + "/out").c_str());
-    rmdir(dir_.c_str());
-  }
 
   // The program run by a shell that only sets up its standard output.
   Outcome Run(const Launch& l) {
     const std::string before = l.ignoreSigpipe ? "trap '' PIPE;" : "";
     std::string after;
-    if (l.stdoutTo == Stdout::File) after = ">'" + dir_ + "/out'";
+    if (l.stdoutTo == Stdout::File) after = ">'" + dir_.Path() + "/out'";
     if (l.stdoutTo == Stdout::DevFull) after = ">/dev/full";
-    const std::vector<std::string> shellArgs = ShellRun(before, MONGRID_BINARY, l.args, after);
+    const std::vector<std::string> shellArgs = ShellRun(before, kMongrid, l.args, after);
     Outcome o;
     if (l.terminal == Terminal::Controlling) {
       PtyOptions options;
@@ -75,11 +69,11 @@ class MongridEndToEnd : public ::testing::Test {
       o.err = run.err;
     }
     EXPECT_FALSE(o.end.timedOut) << "no end within the timeout";
-    o.out = ReadFile(dir_ + "/out");
+    o.out = ReadFile(dir_.Path() + "/out");
     return o;
   }
 
-  std::string dir_;
+  const ScratchDir dir_{"mongrid-e2e"};
 };
 
 const std::string& kBanner = test_texts::kSheetBanner;
@@ -93,12 +87,14 @@ std::string Golden(const char* name) {
 bool ExitedWith(const ProgramEnd& end, int code) { return end.exited && end.code == code; }
 
 TEST_F(MongridEndToEnd, SheetOnTheTerminalComesAfterTheBannerWithoutNotice) {
+  SKIP_WITHOUT_PTY();
   const Outcome o = Run({{"/7", "7", "1994"}});
   EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.terminal, kBanner + Golden("july1994_7bit.txt"));
 }
 
 TEST_F(MongridEndToEnd, RedirectedSheetLeavesBannerAndNoticeOnTheTerminal) {
+  SKIP_WITHOUT_PTY();
   const Outcome o = Run({{"/b0", "/w7", "Jul", "1994"}, Terminal::Controlling, Stdout::File});
   EXPECT_TRUE(ExitedWith(o.end, 0));
   EXPECT_EQ(o.out, Golden("july1994_w7_b0.txt"));
@@ -114,6 +110,7 @@ TEST_F(MongridEndToEnd, WithoutControllingTerminalTheConsoleIsStandardError) {
 
 // The same sheet on a UTF-8 terminal: every line character as its Unicode character.
 TEST_F(MongridEndToEnd, Utf8Locale) {
+  SKIP_WITHOUT_PTY();
   const Outcome o = Run({{"/b0", "/w7", "/f", "7", "1994"}, Terminal::Controlling, Stdout::File, "C.UTF-8"});
   EXPECT_TRUE(ExitedWith(o.end, 0));
   const std::string head = "\r\n" + std::string(19, ' ') + "Heinäkuu 1994\r\n\r\n"
@@ -131,6 +128,7 @@ TEST_F(MongridEndToEnd, Utf8Locale) {
 
 // A few messages through the real program: texts, caret, and where the bell stands.
 TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
+  SKIP_WITHOUT_PTY();
   struct Case {
     std::vector<std::string> args;
     std::string starts, ends;
@@ -163,6 +161,7 @@ TEST_F(MongridEndToEnd, MessagesWithCaretAndBell) {
 // letters, bytes that are no UTF-8, and long ones. Each is echoed as typed,
 // one character a character, with no code that could steer the terminal.
 TEST_F(MongridEndToEnd, OddParameters) {
+  SKIP_WITHOUT_PTY();
   const std::string utf8 = "C.UTF-8";
   const std::string usage = "\r\n\r\nUsage:\r\n";
   const struct {
@@ -196,6 +195,7 @@ TEST_F(MongridEndToEnd, OddParameters) {
 
 // An empty parameter is an empty month or year text: the current one.
 TEST_F(MongridEndToEnd, EmptyParameters) {
+  SKIP_WITHOUT_PTY();
   const Outcome bothEmpty = Run({{"", ""}, Terminal::Controlling, Stdout::File});
   const Outcome none = Run({{}, Terminal::Controlling, Stdout::File});
   EXPECT_TRUE(ExitedWith(bothEmpty.end, 0));
@@ -204,6 +204,7 @@ TEST_F(MongridEndToEnd, EmptyParameters) {
 }
 
 TEST_F(MongridEndToEnd, FullDiskIsReportedWithExitCodeZero) {
+  SKIP_WITHOUT_PTY();
   for (const Terminal t : {Terminal::Controlling, Terminal::None}) {
     const Outcome o = Run({{"7", "1994"}, t, Stdout::DevFull});
     EXPECT_TRUE(ExitedWith(o.end, 0));

@@ -4,17 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 AudioCapture::AudioCapture() {
-  char pattern[] = "/tmp/speaker-test-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  dir_ = pattern;
-  config_ = dir_ + "/asound.conf";
-  file_ = dir_ + "/out.raw";
+  config_ = dir_.Path() + "/asound.conf";
+  file_ = dir_.Path() + "/out.raw";
   std::ofstream(config_) << "pcm.!default {\n"
                             "  type plug\n"
                             "  slave.pcm {\n"
@@ -26,8 +21,6 @@ AudioCapture::AudioCapture() {
                             "}\n";
   setenv("ALSA_CONFIG_PATH", config_.c_str(), 1);
 }
-
-AudioCapture::~AudioCapture() { std::filesystem::remove_all(dir_); }
 
 std::vector<int16_t> AudioCapture::Samples() const {
   std::ifstream in(file_, std::ios::binary);

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 class AudioCapture {
  public:
   AudioCapture();  // sets ALSA_CONFIG_PATH for this process
-  ~AudioCapture();
   std::vector<int16_t> Samples() const;
   size_t SamplesSoFar() const;  // in the file now, while the speaker writes
   const std::string& ConfigPath() const { return config_; }
   const std::string& FilePath() const { return file_; }
 
  private:
-  std::string dir_, config_, file_;
+  ScratchDir dir_{"speaker-test"};
+  std::string config_, file_;
 };
 
 // A stretch of samples in one state: silence (hertz 0) or a square wave.

@@ -16,14 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// What the kernel's line discipline holds unread at most on our side.
+constexpr int kReadBufferFull = 4095;
 
 int MillisSince(SteadyClock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
@@ -100,6 +105,15 @@ ExecArgs MakeExecArgs(const std::string& path, const std::vector<std::string>& a
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
+// A thread's time spent runnable but waiting for a CPU, in milliseconds: the
+// second figure of its schedstat; -1 when it cannot be read (the thread gone).
+double CpuWaitOf(const std::string& schedstat) {
+  std::ifstream in(schedstat);
+  unsigned long long running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return -1;
+  return static_cast<double>(waiting) / 1e6;
+}
+
 void Decode(int status, ProgramEnd& end) {
   end.timedOut = false;
   if (WIFEXITED(status)) {
@@ -112,6 +126,18 @@ void Decode(int status, ProgramEnd& end) {
 }
 
 }  // namespace
+
+const std::string& PtyMissing() {
+  static const std::string why = [] {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      return "no pseudo-terminal to run on (openpty: " + std::string(std::strerror(errno)) + "; is /dev/pts mounted?)";
+    close(master);
+    close(slave);
+    return std::string();
+  }();
+  return why;
+}
 
 PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& args, const PtyOptions& options)
     : screen_(options.rows, options.columns, options.utf8) {
@@ -188,10 +214,17 @@ bool PtyProgram::ReadSome(int timeoutMs) {
     return false;
   };
   if (master_ < 0 || !reading_) return sleepOut();
-  pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  // The kernel hands what the program wrote on to our side in a worker of
+  // its own, which a busy machine runs late; a read (unlike poll) waits for
+  // that hand-over. So what a program wrote before it ended is all read,
+  // however late the worker runs.
   char buffer[4096];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
+  ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n < 0 && errno == EAGAIN) {
+    pollfd p{master_, POLLIN, 0};
+    if (timeoutMs <= 0 || poll(&p, 1, timeoutMs) <= 0) return false;
+    n = read(master_, buffer, sizeof buffer);
+  }
   if (n <= 0) return sleepOut();
   output_.append(buffer, static_cast<size_t>(n));
   screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
@@ -223,15 +256,18 @@ void PtyProgram::StopReading() {
   reading_ = false;
   // Our own side of the terminal adds bytes until the kernel takes no more;
   // NULs, which a terminal ignores once it reads again. The kernel moves
-  // bytes on between its buffers in the background: filled once more after a
-  // pause until nothing fits at all.
+  // bytes on into our side's read buffer in a worker of its own, late on a
+  // busy machine, and frees their room after it: filled again until that
+  // buffer is full, and twice more after it found no room.
   const int flags = fcntl(slave_, F_GETFL);
   fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   const std::string nuls(4096, '\0');
-  for (int round = 0; round < 100; ++round) {
-    size_t taken = 0;
-    for (ssize_t n; (n = write(slave_, nuls.data(), nuls.size())) > 0;) taken += static_cast<size_t>(n);
-    if (taken == 0 && round > 0) break;
+  for (int waited = 0, idle = 0; waited < kDefaultTimeoutMs && idle < 2; waited += 10) {
+    int unread = 0;
+    const bool full = ioctl(master_, FIONREAD, &unread) == 0 && unread >= kReadBufferFull;
+    bool took = false;
+    while (write(slave_, nuls.data(), nuls.size()) > 0) took = true;
+    idle = full && !took ? idle + 1 : 0;
     poll(nullptr, 0, 10);
   }
   fcntl(slave_, F_SETFL, flags);
@@ -241,8 +277,32 @@ void PtyProgram::ResumeReading() { reading_ = true; }
 
 bool PtyProgram::WaitGone(int timeoutMs) {
   if (pidFd_ < 0) return false;
-  pollfd p{pidFd_, POLLIN, 0};
-  return poll(&p, 1, timeoutMs) > 0;
+  const auto start = SteadyClock::now();
+  for (;;) {
+    ReadCpuWait();
+    pollfd p{pidFd_, POLLIN, 0};
+    const int left = timeoutMs - MillisSince(start);
+    if (poll(&p, 1, std::clamp(left, 0, 5)) > 0) return true;
+    if (left <= 0) return false;
+  }
+}
+
+void PtyProgram::ReadCpuWait() {
+  if (pid_ <= 0) return;
+  const double wait = CpuWaitOf("/proc/" + std::to_string(pid_) + "/schedstat");
+  if (wait >= 0) programCpuWait_ = wait;
+}
+
+double PtyProgram::CpuWaitMs() {
+  ReadCpuWait();
+  return programCpuWait_ + std::max(0.0, CpuWaitOf("/proc/thread-self/schedstat"));
+}
+
+Stopwatch::Stopwatch(PtyProgram& p) : p_(p), start_(SteadyClock::now()), startWait_(p.CpuWaitMs()) {}
+
+double Stopwatch::Ms() {
+  const double waited = p_.CpuWaitMs() - startWait_;
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start_).count() - waited;
 }
 
 bool PtyProgram::Running() {
@@ -259,12 +319,20 @@ bool PtyProgram::Running() {
 ProgramEnd PtyProgram::WaitExit(int timeoutMs) {
   const auto start = SteadyClock::now();
   while (Running()) {
+    ReadCpuWait();
     if (MillisSince(start) >= timeoutMs) {
       ProgramEnd still;
       still.timedOut = true;
       return still;
     }
     ReadSome(20);
+  }
+  // With our own hold on the terminal let go too, the kernel says so once
+  // everything is read: a read fails then instead of finding nothing yet.
+  if (slave_ >= 0) {
+    tcgetattr(slave_, &finalMode_);
+    close(slave_);
+    slave_ = -1;
   }
   while (ReadSome(0)) {
   }
@@ -310,6 +378,7 @@ void PtyProgram::HangUp() {
 }
 
 termios PtyProgram::CurrentMode() const {
+  if (slave_ < 0) return finalMode_;
   termios t{};
   tcgetattr(slave_, &t);
   return t;
@@ -328,20 +397,10 @@ std::vector<std::string> ShellRun(const std::string& before, const std::string& 
 }
 
 std::vector<std::string> LegacyLocaleEnv() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/legacy-locale.XXXXXX";
-    if (!mkdtemp(name)) return std::string("/nonexistent");
-    const std::string made = name;
-    const std::string command = "localedef -i fi_FI -f ISO-8859-15 " + made + "/fi_FI.ISO-8859-15 >/dev/null 2>&1";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    static const std::string removed = made;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(removed, ignored);
-    });
-    return made;
-  }();
-  return {"LOCPATH=" + dir, "LC_ALL=fi_FI.ISO-8859-15"};
+  static const ScratchDir dir("legacy-locale");
+  [[maybe_unused]] static const int status =
+      std::system(("localedef -i fi_FI -f ISO-8859-15 " + dir.Path() + "/fi_FI.ISO-8859-15 >/dev/null 2>&1").c_str());
+  return {"LOCPATH=" + dir.Path(), "LC_ALL=fi_FI.ISO-8859-15"};
 }
 
 DetachedRun RunWithoutTerminal(const std::string& path, const std::vector<std::string>& args,

@@ -12,11 +12,15 @@
 //
 // Every wait has a timeout (generous: these run under sanitizers and -j8) and
 // reports failure instead of hanging. The child is killed when the object goes.
+//
+// A test that needs a pseudo-terminal starts with SKIP_WITHOUT_PTY(): some
+// build machines have none (a chroot without /dev/pts).
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +45,13 @@ struct ProgramEnd {
 };
 
 inline constexpr int kDefaultTimeoutMs = 15'000;
+
+// Why this machine gives no pseudo-terminal ("" when it does); tried once.
+const std::string& PtyMissing();
+
+// Skips the running test, with the reason, where there is no pseudo-terminal.
+#define SKIP_WITHOUT_PTY() \
+  if (!PtyMissing().empty()) GTEST_SKIP() << PtyMissing()
 
 class PtyProgram {
  public:
@@ -73,7 +84,8 @@ class PtyProgram {
   // Every byte the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }
 
-  // Waits for the program to end, reading its output meanwhile.
+  // Waits for the program to end, reading its output meanwhile, and then
+  // what it wrote to the last byte, however late the kernel hands it on.
   ProgramEnd WaitExit(int timeoutMs = kDefaultTimeoutMs);
   bool Running();
   // Waits until the program's process has ended, reading nothing (exact to
@@ -82,6 +94,11 @@ class PtyProgram {
 
   // Sends sig to the program (as kill does from another terminal).
   void Signal(int sig);
+  // How long, in milliseconds, the program's main thread and the calling
+  // thread have waited for a CPU so far (see Stopwatch). The waits for the
+  // program's end read it as they go; after its end, the last reading.
+  double CpuWaitMs();
+
   // Whether the program is stopped (Ctrl-Z, SIGSTOP); waits until it is (or is not).
   bool Stopped() const;
   bool WaitStopped(bool stopped, int timeoutMs = kDefaultTimeoutMs);
@@ -97,6 +114,7 @@ class PtyProgram {
 
  private:
   bool ReadSome(int timeoutMs);
+  void ReadCpuWait();
 
   pid_t pid_ = -1;
   pid_t leader_ = -1;
@@ -107,8 +125,26 @@ class PtyProgram {
   bool reaped_ = false;
   ProgramEnd end_;
   termios initialMode_{};
+  termios finalMode_{};  // once our side let the terminal go
   EmulatedTerminal screen_;
   std::string output_;
+  double programCpuWait_ = 0;  // ms, the last reading
+};
+
+// Time since a moment, less what the program's main thread and the test's
+// thread spent waiting for a CPU meanwhile: on a busy machine the two run late
+// by that much at most. A bound on this holds on a busy machine as on an idle
+// one, and it excuses only the wait for a CPU: a program that sleeps, blocks
+// or works too long is never excused.
+class Stopwatch {
+ public:
+  explicit Stopwatch(PtyProgram& p);
+  double Ms();
+
+ private:
+  PtyProgram& p_;
+  std::chrono::steady_clock::time_point start_;
+  double startWait_;
 };
 
 // The fields of the terminal's settings a program may change (flags and the

@@ -1,8 +1,6 @@
 // zerotik as built, on a pseudo-terminal of its own: the help, Esc giving the
 // user's screen back, and the alarm's end leaving the final display.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +11,9 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/timer_rig.h"
 #include "timer/big_display.h"
 
@@ -33,34 +33,38 @@ TextScreen AsTextScreen(const EmulatedTerminal& t) {
   return s;
 }
 
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
+
+// The count-down of "0 30" on the screen, at whichever second: a test that
+// runs late may never see a given one.
+bool CountingDown(const EmulatedTerminal& t) {
+  const BigTimeReading r = ReadBigTime(AsTextScreen(t));
+  return r.colour == 14 && r.text.size() == 8 && r.text.compare(0, 6, "00:00:") == 0 && r.text <= "00:00:30" &&
+         r.text.find('?') == std::string::npos;
+}
+
 // A private directory with an ALSA configuration that plays nothing, so that
 // no test sounds on the machine's speakers.
 class ZerotikEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zerotik-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type null }\n";
-    options_.env = {"ALSA_CONFIG_PATH=" + dir_ + "/asound.conf"};
-  }
-  void TearDown() override {
-    unlink((dir_ + "/asound.conf").c_str());
-    rmdir(dir_.c_str());
+    SKIP_WITHOUT_PTY();
+    std::ofstream(dir_.Path() + "/asound.conf") << "pcm.!default { type null }\n";
+    options_.env = {"ALSA_CONFIG_PATH=" + dir_.Path() + "/asound.conf"};
   }
 
   // Runs zerotik from a shell that has written two lines on the user's screen first.
   std::unique_ptr<PtyProgram> StartAfterUserText(const std::string& args) {
     return std::make_unique<PtyProgram>(
-        "/bin/sh", std::vector<std::string>{"-c", "printf 'hello\\nworld'; exec " ZEROTIK_PATH " " + args}, options_);
+        "/bin/sh", std::vector<std::string>{"-c", "printf 'hello\\nworld'; exec " + kZerotik + " " + args}, options_);
   }
 
-  std::string dir_;
+  ScratchDir dir_{"zerotik-e2e"};
   PtyOptions options_;
 };
 
 TEST_F(ZerotikEndToEnd, HelpInLightGreen) {
-  PtyProgram p(ZEROTIK_PATH, {}, options_);
+  PtyProgram p(kZerotik, {}, options_);
   const ProgramEnd end = p.WaitExit();
   ASSERT_TRUE(end.exited) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
   EXPECT_EQ(end.code, 0);
@@ -90,7 +94,7 @@ TEST_F(ZerotikEndToEnd, OddParameters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    PtyProgram p(ZEROTIK_PATH, c.args, options_);
+    PtyProgram p(kZerotik, c.args, options_);
     const ProgramEnd end = p.WaitExit();
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
@@ -105,15 +109,16 @@ TEST_F(ZerotikEndToEnd, OddParameters) {
   // 255 characters of a parameter are kept, however many bytes each takes in UTF-8.
   std::string long_;
   for (int i = 0; i < 300; ++i) long_ += "\u00E4";
-  PtyProgram p(ZEROTIK_PATH, {"/" + long_}, options_);
+  PtyProgram p(kZerotik, {"/" + long_}, options_);
   ASSERT_TRUE(p.WaitExit().exited);
   EXPECT_NE(p.Output().find("Invalid switch /" + long_.substr(0, 254 * 2) + "\x1B[0m"), std::string::npos);
 }
 
 TEST_F(ZerotikEndToEnd, EscGivesTheUserScreenBack) {
   auto p = StartAfterUserText("0 30");
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:29"; }, 20'000))
-      << p->Screen().ScreenText();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) {
+    return CountingDown(t) && ReadBigTime(AsTextScreen(t)).text < "00:00:30";
+  }, 20'000)) << p->Screen().ScreenText();
   EXPECT_TRUE(p->Screen().OnAlternateScreen());
   EXPECT_EQ(ReadBigTime(AsTextScreen(p->Screen())).colour, 14) << "yellow";
   p->Write("\x1B");
@@ -138,7 +143,7 @@ TEST_F(ZerotikEndToEnd, SignalsGiveTheUserScreenBack) {
   } cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
   for (const auto& c : cases) {
     auto p = StartAfterUserText("0 30");
-    ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000))
+    ASSERT_TRUE(p->WaitFor(CountingDown, 20'000))
         << c.name;
     if (c.typed)
       p->Write("\x03");
@@ -158,7 +163,8 @@ TEST_F(ZerotikEndToEnd, SignalsGiveTheUserScreenBack) {
 // back, redrawn and still counting.
 TEST_F(ZerotikEndToEnd, SuspendAndResume) {
   auto p = StartAfterUserText("0 30");
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:30"; }, 20'000));
+  ASSERT_TRUE(p->WaitFor(CountingDown, 20'000));
+  const std::string before = ReadBigTime(AsTextScreen(p->Screen())).text;
   p->Write("\x1A");
   ASSERT_TRUE(p->WaitStopped(true));
   p->Pump(100);
@@ -166,9 +172,9 @@ TEST_F(ZerotikEndToEnd, SuspendAndResume) {
   EXPECT_EQ(p->Screen().RowText(1), "hello");
   p->Signal(SIGCONT);
   ASSERT_TRUE(p->WaitStopped(false));
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) {
+  ASSERT_TRUE(p->WaitFor([&](const EmulatedTerminal& t) {
     const std::string text = ReadBigTime(AsTextScreen(t)).text;
-    return t.OnAlternateScreen() && text.size() == 8 && text < "00:00:30" && text.find('?') == std::string::npos;
+    return t.OnAlternateScreen() && text.size() == 8 && text < before && text.find('?') == std::string::npos;
   }, 20'000)) << p->Screen().ScreenText();
   p->Write("\x1B");
   const ProgramEnd end = p->WaitExit();
@@ -204,16 +210,20 @@ TEST_F(ZerotikEndToEnd, CountdownKeepsItsTimeWhileTheTerminalDoesNotRead) {
   const Steady::time_point three = Steady::now();  // 00:00:03 shows from here, within the harness's 50 ms
   p->StopReading();
   p->Pump(1500);
+  Stopwatch resumed(*p);
   p->ResumeReading();
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:02"; }, 300))
-      << "the time left, at once: " << ReadBigTime(AsTextScreen(p->Screen())).text;
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:02"; }))
+      << "the time left: " << ReadBigTime(AsTextScreen(p->Screen())).text;
+  EXPECT_LT(resumed.Ms(), 300) << "the time left, at once";
 
   // The alarm starts 4 s after 00:00:03 showed, while the terminal does not read.
   p->StopReading();
   p->Pump(static_cast<int>(4500 - std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - three).count()));
+  Stopwatch resumedAgain(*p);
   p->ResumeReading();
-  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)) == BigTimeReading{"00:00:00", 12}; }, 300))
-      << "the alarm, at once: " << p->Screen().ScreenText();
+  ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)) == BigTimeReading{"00:00:00", 12}; }))
+      << "the alarm: " << p->Screen().ScreenText();
+  EXPECT_LT(resumedAgain.Ms(), 300) << "the alarm, at once";
   p->Signal(SIGTERM);
   EXPECT_TRUE(p->WaitExit().signaled);
 }
@@ -223,16 +233,14 @@ TEST_F(ZerotikEndToEnd, CountdownKeepsItsTimeWhileTheTerminalDoesNotRead) {
 TEST_F(ZerotikEndToEnd, AlarmEndsOnTimeWhileTheTerminalDoesNotRead) {
   auto p = StartAfterUserText("0 0");
   ASSERT_TRUE(p->WaitFor([](const EmulatedTerminal& t) { return ReadBigTime(AsTextScreen(t)).text == "00:00:00"; }, 20'000));
-  const auto start = std::chrono::steady_clock::now();
+  Stopwatch start(*p);
   p->StopReading();
   ASSERT_TRUE(p->WaitGone(30'000)) << "the alarm never ended";
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(took, 1 + 10.77 + 1) << "a second of count-down, the alarm's 10.77 s and a margin";
+  EXPECT_LT(start.Ms(), 1000 + 10'770 + 1000) << "a second of count-down, the alarm's 10.77 s and a margin";
   EXPECT_TRUE(SameTerminalMode(p->InitialMode(), p->CurrentMode()));
   p->ResumeReading();
   const ProgramEnd end = p->WaitExit();
   EXPECT_TRUE(end.exited && end.code == 0);
-  p->Pump(50);
   EXPECT_FALSE(p->Screen().OnAlternateScreen());
   EXPECT_EQ(p->Screen().RowText(1), "hello");
 }
@@ -293,7 +301,7 @@ TEST_F(ZerotikEndToEnd, DisplayFitsTheTerminal) {
     PtyOptions options = options_;
     options.columns = c.columns;
     options.rows = c.rows;
-    PtyProgram p(ZEROTIK_PATH, {"0", "30"}, options);
+    PtyProgram p(kZerotik, {"0", "30"}, options);
     ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), c.scale); }))
         << label << "\n" << p.Screen().ScreenText();
     const SeenDisplay d = SeeDisplay(p.Screen());
@@ -313,7 +321,7 @@ TEST_F(ZerotikEndToEnd, DisplayFitsTheTerminal) {
 // Resized while counting: each new size gets its own view within a redraw,
 // the notice where even the digits do not fit, the digits back after it.
 TEST_F(ZerotikEndToEnd, ResizesRescale) {
-  PtyProgram p(ZEROTIK_PATH, {"1", "0"}, options_);
+  PtyProgram p(kZerotik, {"1", "0"}, options_);
   ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return Counting(SeeDisplay(t), 1); }));
   EXPECT_EQ(SeeDisplay(p.Screen()).left, 8);
   p.Resize(60, 200);
@@ -338,7 +346,7 @@ TEST_F(ZerotikEndToEnd, ResizesRescale) {
 TEST_F(ZerotikEndToEnd, FinalTimeOnASmallTerminal) {
   options_.columns = 40;
   options_.rows = 10;
-  PtyProgram p("/bin/sh", {"-c", ZEROTIK_PATH " 0 0; printf 'rc=%s' $?"}, options_);
+  PtyProgram p("/bin/sh", {"-c", kZerotik + " 0 0; printf 'rc=%s' $?"}, options_);
   ASSERT_TRUE(p.WaitForText(", has 40 x 10")) << p.Screen().ScreenText();
   const ProgramEnd end = p.WaitExit(60'000);
   ASSERT_TRUE(end.exited) << (end.timedOut ? "timed out" : "");

@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "platform/window_status.h"
+#include "tests/support/program_path.h"
 #include "tests/support/pty_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
+
+const std::string kZerotik = ProgramPath("zerotik", ZEROTIK_PATH);
 
 constexpr std::string_view kPush = "\x1B[22;0t";
 constexpr std::string_view kPop = "\x1B[23;0t";
@@ -44,16 +48,12 @@ std::vector<std::string> Payloads(const std::string& bytes, std::string_view sta
 class ZerotikWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zerotik-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    SKIP_WITHOUT_PTY();
     std::ofstream(dir_ + "/asound.conf") << "pcm.!default { type null }\n";
   }
   void TearDown() override {
     for (const std::string& f : made_) unlink(f.c_str());
     for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it) rmdir(it->c_str());
-    unlink((dir_ + "/asound.conf").c_str());
-    rmdir(dir_.c_str());
   }
 
   // The environment of a terminal that says only what env says: every
@@ -90,7 +90,8 @@ class ZerotikWindow : public ::testing::Test {
     return root;
   }
 
-  std::string dir_;
+  ScratchDir scratch_{"zerotik-window"};
+  const std::string dir_ = scratch_.Path();
   std::vector<std::string> made_, dirs_;
 };
 
@@ -112,7 +113,7 @@ bool ShowsTime(const PtyProgram& p, const std::string& title) {
 // Pushed once before the first title, each displayed second's title once, in
 // order, and popped after the last one, on Esc.
 TEST_F(ZerotikWindow, TitleCountsDownAndIsPoppedOnEsc) {
-  PtyProgram p(ZEROTIK_PATH, {"0", "3", "/m2"}, TerminalEnv({"TERM=xterm-256color"}));
+  PtyProgram p(kZerotik, {"0", "3", "/m2"}, TerminalEnv({"TERM=xterm-256color"}));
   ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return ShowsTime(p, "00:00:00"); }, 20'000));
   p.Pump(1500);  // the alarm's start
   p.Write("\x1B");
@@ -148,7 +149,7 @@ TEST_F(ZerotikWindow, EveryWayOutGivesTheWindowBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyProgram p(ZEROTIK_PATH, c.args, TerminalEnv({"TERM=xterm-256color", "WT_SESSION=0c0ffee0"}));
+    PtyProgram p(kZerotik, c.args, TerminalEnv({"TERM=xterm-256color", "WT_SESSION=0c0ffee0"}));
     if (c.args[1] == "0") {
       ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return p.Output().find("\x1B]9;4;2;") != std::string::npos; },
                             20'000));
@@ -182,7 +183,7 @@ TEST_F(ZerotikWindow, EveryWayOutGivesTheWindowBack) {
 // Ctrl-Z gives the user's title back while stopped; fg pushes it again and
 // shows the time.
 TEST_F(ZerotikWindow, StopPopsAndContinuePushes) {
-  PtyProgram p(ZEROTIK_PATH, {"0", "30"}, TerminalEnv({"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}));
+  PtyProgram p(kZerotik, {"0", "30"}, TerminalEnv({"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}));
   ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return ShowsTime(p, "00:00:29"); }, 20'000));
   p.Write("\x1A");
   ASSERT_TRUE(p.WaitStopped(true));
@@ -218,7 +219,7 @@ TEST_F(ZerotikWindow, NothingWhereUnknownOrTurnedOff) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyProgram p(ZEROTIK_PATH, c.args, TerminalEnv(c.env));
+    PtyProgram p(kZerotik, c.args, TerminalEnv(c.env));
     ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return AlarmShown(p); }, 20'000));
     p.Pump(300);
     p.Write("\x1B");
@@ -260,7 +261,7 @@ TEST_F(ZerotikWindow, NotificationInTheTerminalsForm) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"0", "1"};
     if (c.noNotify) args.push_back("--no-notify");
-    PtyProgram p(ZEROTIK_PATH, args, TerminalEnv(c.env));
+    PtyProgram p(kZerotik, args, TerminalEnv(c.env));
     // The alarm's light red, then a while for a notification that would follow.
     ASSERT_TRUE(p.WaitFor([&](const EmulatedTerminal&) { return AlarmShown(p); }, 20'000));
     p.Pump(500);
