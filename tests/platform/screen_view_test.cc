@@ -113,7 +113,9 @@ TEST(ScreenView, ScaledDrawAndUpdate) {
           const int tx = TerminalColumn(view, x) + i, ty = TerminalRow(view, y) + j;
           if (tx < 1 || ty < 1 || tx > size.columns || ty > size.rows) continue;
           ASSERT_EQ(term.CharAt(tx, ty), lit ? U'\u2588' : U' ') << x << "," << y;
-          if (lit) ASSERT_EQ(term.Foreground(tx, ty), 14) << x << "," << y;
+          if (lit) {
+            ASSERT_EQ(term.Foreground(tx, ty), 14) << x << "," << y;
+          }
         }
     }
   EXPECT_EQ(term.CursorX(), TerminalColumn(view, 20));

@@ -259,7 +259,9 @@ struct SeenDisplay {
 };
 
 SeenDisplay SeeDisplay(const EmulatedTerminal& t) {
-  SeenDisplay d{t.Columns() + 1, t.Rows() + 1, 0, 0};
+  SeenDisplay d;
+  d.left = t.Columns() + 1;
+  d.top = t.Rows() + 1;
   for (int y = 1; y <= t.Rows(); ++y)
     for (int x = 1; x <= t.Columns(); ++x)
       if (t.CharAt(x, y) == U'\u2588') {
