@@ -1,5 +1,7 @@
 #include "platform/tone_schedule.h"
 
+#include <algorithm>
+
 void ToneSchedule::Start(int64_t now) {
   anchor_ = now - t_.settle - t_.ahead;
   next_ = 0;
@@ -52,6 +54,24 @@ void ToneSchedule::SkipTo(int64_t now) {
   next_ += FramesUntil(from);
 }
 
-bool ToneSchedule::Quiet() const {
-  return hertz_ == 0 && pending_.empty() && next_ - quietFrom_ >= Frames(t_.idle);
+void ToneSchedule::Cut() {
+  pending_.clear();
+  hertz_ = 0;
+  running_ = false;
+}
+
+size_t ToneSchedule::Wanted(int64_t now) const {
+  const size_t due = Due(now);
+  if (pending_.empty()) return due;
+  // Known up to the last change to come; the tone after it is not.
+  const int64_t until = std::min(now - Latency() + t_.lead, pending_.back().at);
+  return std::max(due, FramesUntil(until));
+}
+
+bool ToneSchedule::Quiet(int64_t now) const {
+  // The silence that the device has played, not what it still holds.
+  const int64_t playing = now - Latency();
+  if (hertz_ != 0 || playing - MomentOf(quietFrom_) < t_.idle) return false;
+  // A change soon after is not worth the device's restart.
+  return pending_.empty() || RestartAt() > now + t_.idle;
 }
