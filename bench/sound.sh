@@ -48,7 +48,7 @@ source "$root/bench/zerotik_session.bash"
 # after their stamp; changes announced ahead are written up to lead ahead, in
 # pieces of lead - refill, into a device (here the file plugin, which keeps a
 # whole buffer back) of lead and two 20 ms periods.
-settle_us=15000 ahead_us=40000 lead_us=400000 refill_us=200000
+settle_us=15000 ahead_us=40000 lead_us=1000000 refill_us=500000
 kept_samples=$(( (lead_us + 40000) * rate / 1000000 ))
 # How far ahead of the wall clock the speaker renders, for placing the stream
 # in time; how much audio_pacer keeps before it plays.

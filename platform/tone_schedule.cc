@@ -28,19 +28,31 @@ void ToneSchedule::Apply(unsigned hertz) {
 }
 
 void ToneSchedule::Render(int16_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i, ++next_) {
-    const int64_t at = MomentOf(next_);
-    while (!pending_.empty() && pending_.front().at <= at) {
+  for (size_t done = 0; done < n;) {
+    while (!pending_.empty() && pending_.front().at <= MomentOf(next_)) {
       Apply(pending_.front().hertz);
       pending_.pop_front();
     }
-    if (hertz_ == 0) {
-      out[i] = 0;
-      continue;
-    }
-    // The phase accumulator: exactly `hertz` periods in every `rate` samples.
-    out[i] = phase_ < t_.rate / 2 ? t_.amplitude : static_cast<int16_t>(-t_.amplitude);
-    phase_ = (phase_ + hertz_) % t_.rate;
+    // Up to the next change's sample, in one state.
+    size_t run = n - done;
+    if (!pending_.empty() && running_) run = std::min(run, FramesUntil(pending_.front().at));
+    Fill(out + done, run);
+    done += run;
+    next_ += run;
+  }
+}
+
+void ToneSchedule::Fill(int16_t* out, size_t n) {
+  if (hertz_ == 0) {
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  // The phase accumulator: exactly `hertz` periods in every `rate` samples.
+  const int16_t high = t_.amplitude, low = static_cast<int16_t>(-t_.amplitude);
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = phase_ < t_.rate / 2 ? high : low;
+    phase_ += hertz_;
+    while (phase_ >= t_.rate) phase_ -= t_.rate;
   }
 }
 

@@ -37,8 +37,11 @@ struct ToneTiming {
   int64_t settle = 15'000;    // how late a change may be posted and still land on its sample
   int64_t idle = 250'000;     // silence after which the device is let go (longer than any pause in a melody)
   int64_t tail = 5'000;       // silence written after the last change before the device stops
-  int64_t lead = 400'000;     // audio the device holds at most, of changes known ahead
-  int64_t refill = 200'000;   // what it still holds when the thread wakes to write more
+  // Changes known ahead: the device holds up to `lead`, and the thread wakes
+  // when it holds `refill`, twice a second; a thread starved that long still
+  // leaves no gap. Each wake-up costs far more than the samples it writes.
+  int64_t lead = 1'000'000;
+  int64_t refill = 500'000;
 
   // Between a change's stamp and its sound.
   int64_t Latency() const { return settle + ahead; }
@@ -101,6 +104,8 @@ class ToneSchedule {
   int64_t MomentOf(uint64_t sample) const;
   size_t Frames(int64_t micros) const { return static_cast<size_t>(micros * t_.rate / 1'000'000); }
   void Apply(unsigned hertz);
+  // n samples of the present tone.
+  void Fill(int16_t* out, size_t n);
 
   ToneTiming t_;
   bool running_ = false;

@@ -369,9 +369,12 @@ TEST_P(ZerotikSound, Row) {
   }
   ASSERT_EQ(bells.size(), 6u) << "the bell rang " << bells.size() << " times in 10 s";
   // The first tone comes four clock steps (220 ms) into the alarm. A device
-  // that fails as it opens or at its first writes rings from that tone on;
-  // the FIFO that is never read takes 0.7 s of sound before its pipe is full.
-  EXPECT_LT(bells.front(), row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
+  // that fails as it opens rings from that tone on; the file plugin writes
+  // out only what its buffer (a second) cannot hold, so /dev/full fails at
+  // the write after the first second written ahead, and the FIFO that is
+  // never read once its pipe is full too.
+  const bool writesOut = row.device == SoundDevice::kFifoNeverRead || row.device == SoundDevice::kDevFull;
+  EXPECT_LT(bells.front(), writesOut ? 2'000 : 500) << "the first bell";
   for (size_t i = 1; i < bells.size(); ++i)
     EXPECT_NEAR(bells[i] - bells[i - 1], 274.6, 80) << "between bells " << i << " and " << i + 1;
 

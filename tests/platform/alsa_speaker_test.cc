@@ -162,27 +162,29 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
   }
 }
 
-// Esc after an announcement: the tone written ahead is dropped and the
-// device plays silence from then on; nothing announced sounds after it.
+// Esc after an announcement: the device is dropped with what it holds (the
+// file plugin still writes that out) and plays silence from then on; an
+// announced tone not yet written never sounds.
 TEST(AlsaSpeaker, DropAnnouncedEndsTheTone) {
   AudioCapture capture;
+  const int64_t later = kTiming.lead + 500'000;  // beyond what is written ahead at the drop
   {
     Planned p;
     ASSERT_TRUE(p.speaker->Ready(1'000'000));
     const int64_t a = SteadyMicros() + 50'000;
-    p.Announce({{a, 440}, {a + 300'000, 0}, {a + 400'000, 659}, {a + 600'000, 0}});
+    p.Announce({{a, 440}, {a + 300'000, 0}, {a + later, 659}, {a + later + 200'000, 0}});
     p.Set(440, a);
     Planned::SleepUntil(a + 100'000);
     p.at->store(a + 100'000);
     p.speaker->ToneOff();  // Esc, before the announced end of the tone
     p.speaker->DropAnnounced();
-    Planned::SleepUntil(a + 800'000);
+    Planned::SleepUntil(a + later + 300'000);
   }
   const std::vector<int16_t> samples = capture.Samples();
   const Segment tone = FindSegment(samples, 0, samples.size(), 440);
   ASSERT_GT(tone.end, tone.begin);
-  EXPECT_EQ(FindSegment(samples, tone.end, samples.size(), 659).end, FindSegment(samples, tone.end, samples.size(), 659).begin)
-      << "an announced tone after the drop";
+  const Segment dropped = FindSegment(samples, 0, samples.size(), 659);
+  EXPECT_EQ(dropped.end, dropped.begin) << "an announced tone after the drop: " << Describe(dropped);
   const Segment after = FindSegment(samples, tone.end, samples.size(), 0);
   EXPECT_EQ(after.end, samples.size()) << "silence to the end: " << Describe(after);
 }
@@ -193,7 +195,7 @@ TEST(AlsaSpeaker, DropAnnouncedEndsTheTone) {
 // sample; every length and gap stays exact. While playing, the thread keeps
 // to its wake-up budget; unused or idle, it does not wake.
 TEST(AlsaSpeaker, IdleThenRestart) {
-  constexpr int64_t kTone = 200'000, kGap = 20'000, kToB = 1'500'000;
+  constexpr int64_t kTone = 200'000, kGap = 20'000, kToB = 3'000'000;
   // What one run shows.
   struct Played {
     long unusedWakes = 0, idleWakes = 0, playingWakes = 0;

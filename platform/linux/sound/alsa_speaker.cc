@@ -334,6 +334,8 @@ AlsaSpeaker::AlsaSpeaker(std::shared_ptr<AlsaShared> shared, Stamp stamp)
 AlsaSpeaker::~AlsaSpeaker() {
   const int64_t at = stamp_();
   const bool stuck = Failed();  // a failed device is not waited for
+  // A signal during an alarm: what was written ahead goes with the device.
+  if (!announced_.empty()) Cut();
   std::unique_lock lock(shared_->mutex);
   if (posted_ != 0) shared_->changes.push_back({at, 0});
   shared_->closing = true;
