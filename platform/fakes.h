@@ -85,13 +85,15 @@ class RecordingSpeaker : public Speaker {
   void ToneOn(unsigned hertz) override { events.push_back({clock_.micros, hertz}); }
   void ToneOff() override { events.push_back({clock_.micros, 0}); }
   void Announce(const std::vector<ComingChange>& next) override {
-    for (const ComingChange& c : next) announced.push_back({clock_.micros + c.after, c.hertz});
+    if (announcedFrom < 0) announcedFrom = clock_.micros;
+    for (const ComingChange& c : next) announced.push_back({announcedFrom + c.after, c.hertz});
   }
   void DropAnnounced() override { drops.push_back(clock_.micros); }
 
   std::vector<Event> events;
   std::vector<Event> announced;  // at the moments they were announced for
   std::vector<int64_t> drops;    // when what was announced was dropped
+  int64_t announcedFrom = -1;    // the moment of the first announcement
 
  private:
   FakeClock& clock_;

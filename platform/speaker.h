@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// A tone change to come, `after` microseconds on the clock from the moment it
-// is announced (0 Hz: off).
+// A tone change to come, `after` microseconds on the clock from the moment of
+// the speaker's first announcement (0 Hz: off). One origin for them all keeps
+// their distances exact, however late a later announcement is made.
 struct ComingChange {
   int64_t after;
   unsigned hertz;

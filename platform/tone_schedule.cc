@@ -87,3 +87,10 @@ bool ToneSchedule::Quiet(int64_t now) const {
   // A change soon after is not worth the device's restart.
   return pending_.empty() || RestartAt() > now + t_.idle;
 }
+
+int64_t ToneSchedule::LetGoAt() const {
+  if (hertz_ != 0) return 0;
+  const int64_t at = MomentOf(quietFrom_) + t_.idle + Latency();
+  if (!pending_.empty() && RestartAt() <= at + t_.idle) return 0;
+  return at;
+}

@@ -90,6 +90,9 @@ class ToneSchedule {
   // The device has played `idle` of silence by now, and the next change
   // is far off or none: the device may go.
   bool Quiet(int64_t now) const;
+  // When Quiet will hold if the silence written so far lasts, so that the
+  // thread wakes then to let the device go; 0: not in sight.
+  int64_t LetGoAt() const;
   // When a device let go must start again so that the next change finds
   // `lead` of audio ahead of it; 0 when no change is to come.
   int64_t RestartAt() const { return pending_.empty() ? 0 : pending_.front().at - t_.lead; }

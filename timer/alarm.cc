@@ -185,16 +185,20 @@ class AlarmPlan {
   AlarmPlan(Clock& clock, int selection, int64_t from)
       : clock_(clock), selection_(selection), at_(from), limit_(PassLimit(selection)) {}
 
-  // Tells the speaker what comes until the next telling, and some way past
-  // it: each piece's changes, and the next piece's, for alarms 3 and 4.
+  // Tells the speaker what comes until the next telling, and far past it
+  // (ten seconds; for alarm 4 the next siren burst after its pause), so that
+  // even a program held up for seconds leaves the sound whole.
   void AnnounceAhead(Console& con) {
-    constexpr int64_t kAheadMicros[] = {2'000'000, 2'000'000, 8'000'000, 26'000'000};
-    const int64_t now = con.clock.Micros(), until = now + kAheadMicros[selection_ - 1];
+    constexpr int64_t kAheadMicros[] = {10'000'000, 10'000'000, 10'000'000, 26'000'000};
+    const int64_t until = con.clock.Micros() + kAheadMicros[selection_ - 1];
     while (!over_ && at_ <= until) AddPiece();
     std::vector<ComingChange> next;
-    for (; !ahead_.empty() && ahead_.front().after <= until; ahead_.pop_front())
-      next.push_back({ahead_.front().after - now, ahead_.front().hertz});
-    if (!next.empty()) con.speaker.Announce(next);
+    for (; !ahead_.empty() && ahead_.front().after <= until; ahead_.pop_front()) next.push_back(ahead_.front());
+    if (next.empty()) return;
+    // Read last, just before the speaker reads its own clock for the same moment.
+    if (from_ < 0) from_ = con.clock.Micros();
+    for (ComingChange& c : next) c.after -= from_;
+    con.speaker.Announce(next);
   }
 
  private:
@@ -238,6 +242,7 @@ class AlarmPlan {
   Clock& clock_;
   int selection_;
   int64_t at_;           // where the next piece begins
+  int64_t from_ = -1;     // the first announcement, from which all are counted
   uint32_t limit_;
   uint32_t counter_ = 0;  // alarms 1 and 2: the passes laid out
   bool over_ = false;

@@ -38,11 +38,13 @@ struct Planned {
   // shift them all by more than kHeldUp, which says nothing of the speaker.
   bool Announce(const std::vector<ToneChange>& changes) {
     const int64_t now = SteadyMicros();
+    if (from < 0) from = now;
     std::vector<ComingChange> next;
-    for (const ToneChange& c : changes) next.push_back({c.at - now, c.hertz});
+    for (const ToneChange& c : changes) next.push_back({c.at - from, c.hertz});
     speaker->Announce(next);
     return SteadyMicros() - now <= kHeldUp;
   }
+  int64_t from = -1;  // the first announcement, as the speaker counts from it
   static constexpr int64_t kHeldUp = 1000;
 
   // The change at moment `micros`, made `lateMicros` after it or later (the
@@ -321,7 +323,9 @@ TEST(AlsaSpeaker, MissingLibraryIsAFailedDevice) {
 }
 
 // Devices that go nowhere or stop making progress: the speaker says it failed
-// soon (well under a second), and closing it never waits on the device.
+// soon, and closing it never waits on the device. Through the file plugin,
+// a write fails only once the plugin's buffer (`lead` and two periods) is
+// full and it writes out, so such a device is known to fail that much later.
 TEST(AlsaSpeaker, FailingDevices) {
   char dir[] = "/tmp/failing-sound-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -366,7 +370,7 @@ TEST(AlsaSpeaker, FailingDevices) {
       if (speaker->Failed()) failedAfter = SteadyMicros() - start;
     }
     EXPECT_GE(failedAfter, 0) << c.label << ": never counted as failed";
-    EXPECT_LT(failedAfter, 1'500'000) << c.label;
+    EXPECT_LT(failedAfter, 1'500'000 + kTiming.lead) << c.label;
     const int64_t closing = SteadyMicros();
     speaker.reset();
     EXPECT_LT(SteadyMicros() - closing, AlsaSpeaker::kCloseMicros + 30'000) << c.label << ": closing waited";

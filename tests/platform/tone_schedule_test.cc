@@ -64,6 +64,7 @@ struct Driver {
     if (schedule.Quiet(now)) schedule.Stop();
     if (wakeAt <= now) wakeAt += kTiming.period;
     wakeAt = std::max(wakeAt, schedule.RefillAt());
+    if (const int64_t letGo = schedule.LetGoAt(); letGo > now) wakeAt = std::min(wakeAt, letGo);
     if (wakeAt <= now) wakeAt = now + kTiming.period;
   }
 };
@@ -145,7 +146,8 @@ TEST(ToneSchedule, AnnouncedChangeAfterLongPause) {
   Driver d;
   d.Wake(0, true);
   d.Announce({{100'000, 659}, {500'000, 0}, {10'500'000, 392}, {10'900'000, 0}});
-  d.RunUntil(2'000'000);
+  // Let go as soon as the device has played `idle` of silence.
+  d.RunUntil(500'000 + kTiming.Latency() + kTiming.idle);
   ASSERT_FALSE(d.schedule.Running());
   const int wakeUps = d.wakeUps;
   const size_t firstRun = d.samples.size();

@@ -289,6 +289,8 @@ void Feeder::Run() {
     // the device holds more than it must.
     if (wakeAt <= now) wakeAt += t.period;
     wakeAt = std::max(wakeAt, schedule_.RefillAt());
+    // A long silence lets the device go as soon as it may, not at a refill.
+    if (const int64_t letGo = schedule_.LetGoAt(); letGo > now) wakeAt = std::min(wakeAt, letGo);
     if (wakeAt <= now) wakeAt = now + t.period;
   }
 }
@@ -381,7 +383,8 @@ void AlsaSpeaker::Change(unsigned hertz) {
 }
 
 void AlsaSpeaker::Announce(const std::vector<ComingChange>& next) {
-  const int64_t now = SteadyMicros();
+  if (announcedFrom_ == 0) announcedFrom_ = SteadyMicros();
+  const int64_t now = announcedFrom_;
   unsigned last = announced_.empty() ? posted_ : announced_.back().hertz;
   std::lock_guard lock(shared_->mutex);
   if (shared_->state == DeviceState::kFailed) return;

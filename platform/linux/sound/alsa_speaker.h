@@ -57,7 +57,7 @@ class AlsaSpeaker final : public PlatformSpeaker {
   // A change that comes this much before its announced moment is another way
   // than announced (Esc comes a clock step early at least); later ones are
   // the program's thread running late.
-  static constexpr int64_t kEarlyMicros = 10'000;
+  static constexpr int64_t kEarlyMicros = 30'000;
 
   void ToneOn(unsigned hertz) override { Change(hertz); }
   void ToneOff() override { Change(0); }
@@ -86,5 +86,6 @@ class AlsaSpeaker final : public PlatformSpeaker {
   unsigned posted_ = 0;   // as last posted to the thread (0 while held)
   bool held_ = false;
   std::deque<ToneChange> announced_;  // announced, not come yet
+  int64_t announcedFrom_ = 0;         // the moment of the first announcement
   std::thread thread_;
 };
