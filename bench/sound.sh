@@ -2,7 +2,7 @@
 # zerotik's alarm as a sound card would play it, and what the sound costs:
 #  - the speaker thread's wake-ups a second while alarms 1 and 3 play (goal:
 #    at most two a tone change and two a second) and during the 10-second
-#    pause of alarm 4 (goal: none);
+#    pause of alarm 4, up to the device's start for the next burst (goal: none);
 #  - the alarm's CPU per wall second beside tty-clock's in the same window
 #    (goal: at most 3 times tty-clock's), the sound into /dev/null;
 #  - alarm 1 through ALSA's file plugin into a FIFO, played at the real pace by
@@ -92,7 +92,9 @@ goal "speaker thread's wake-ups a second, alarm 1 playing (${alarm1_changes} ton
   "$(wake_ups "$zerotik" "0 0" 1 5)" "<=" "$(budget "$alarm1_changes")"
 goal "speaker thread's wake-ups a second, alarm 3 playing (${alarm3_changes} tone changes a second)" \
   "$(wake_ups "$zerotik" "/m3 0 0" 1 7)" "<=" "$(budget "$alarm3_changes")"
-goal "speaker thread's wake-ups a second in 8 s of alarm 4's pause" "$(wake_ups "$zerotik" "/m4 0 0" 3.5 8)" "==" 0
+# The pause runs from 2.5 s to 12.6 s; the device starts again a second
+# (lead) before the next burst.
+goal "speaker thread's wake-ups a second in 7 s of alarm 4's pause" "$(wake_ups "$zerotik" "/m4 0 0" 3.5 7)" "==" 0
 if [ -n "$zerotik_before" ]; then
   no_goal "before: speaker thread's wake-ups a second, alarm 1 playing" "$(wake_ups "$zerotik_before" "0 0" 1 5)"
   no_goal "before: speaker thread's wake-ups a second, alarm 3 playing" "$(wake_ups "$zerotik_before" "/m3 0 0" 1 7)"
