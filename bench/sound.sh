@@ -170,13 +170,15 @@ alarm1_figures() {
       }
       # Where the stream stands on the wall clock: a read that brought the
       # total to m samples came when the speaker had rendered up to `rendered`
-      # after that moment, m + kept samples in all. The first reads tell,
-      # before anything let the file plugin give up what it keeps.
+      # after that moment, m + kept samples in all. The reads of the first
+      # three seconds tell, before the alarm ends and the file plugin gives
+      # up what it keeps.
       while ((getline line < logf) > 0) {
         split(line, f, " ")
         if (f[1] == "dropout") { drops++; dropped += f[3]; continue }
         step_n = f[3] - total; total = f[3]
-        if (++arrivals > 25 || step_n > 2000 + kept) continue
+        if (!arrived) arrived = f[2]
+        if (f[2] - arrived > 3e6 || step_n > 2000 + kept) continue
         o = f[2] - (f[3] + kept) * 1e6 / rate + rendered; if (!have || o < origin) { origin = o; have = 1 }
       }
       first = origin + ons[1] * 1e6 / rate + offset
