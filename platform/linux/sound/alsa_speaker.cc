@@ -368,21 +368,28 @@ void AlsaSpeaker::Change(unsigned hertz) {
   if (held_) return;
   const int64_t at = stamp_();
   if (!announced_.empty()) {
+    const ToneChange& next = announced_.front();
     // As announced, or later (the program's thread ran late): the thread
     // has it already, on its planned sample.
-    const ToneChange& next = announced_.front();
     if (next.hertz == hertz && at >= next.at - kEarlyMicros) {
       announced_.pop_front();
       posted_ = hertz;
       return;
     }
     if (hertz == posted_) return;  // changes nothing: what was announced may still come
+    // Another way than announced: what was written ahead goes, and the
+    // changes come one by one from then on, as the sound written ahead
+    // would hide them.
     Cut();
+    stopped_ = true;
   }
   Post(at, hertz);
 }
 
 void AlsaSpeaker::Announce(const std::vector<ComingChange>& next) {
+  // After a stop or a change of course, the program's time line no longer
+  // meets what it laid out.
+  if (stopped_) return;
   if (announcedFrom_ == 0) announcedFrom_ = SteadyMicros();
   const int64_t now = announcedFrom_;
   unsigned last = announced_.empty() ? posted_ : announced_.back().hertz;
@@ -418,6 +425,7 @@ void AlsaSpeaker::Prepare() {
 
 void AlsaSpeaker::Hold(bool quiet) {
   held_ = quiet;
+  stopped_ = stopped_ || quiet;
   if (!quiet) {
     Post(stamp_(), tone_);
     return;

@@ -85,6 +85,7 @@ class AlsaSpeaker final : public PlatformSpeaker {
   unsigned tone_ = 0;     // as the program set it
   unsigned posted_ = 0;   // as last posted to the thread (0 while held)
   bool held_ = false;
+  bool stopped_ = false;  // held, or off course once: announcements are no longer taken
   std::deque<ToneChange> announced_;  // announced, not come yet
   int64_t announcedFrom_ = 0;         // the moment of the first announcement
   std::thread thread_;
