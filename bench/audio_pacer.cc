@@ -1,9 +1,11 @@
 // A sound card stand-in for the benchmarks: reads 16-bit mono samples at
 // 48 kHz from a FIFO (ALSA's file plugin writing into it) and "plays" them at
-// the real pace, starting once 40 ms are in store. Samples that have not come
-// by their time are played as silence: a dropout, as a card would play it.
+// the real pace, starting once STORE_MS (40 unless given) are in store.
+// Samples that have not come by their time are played as silence: a dropout,
+// as a card would play it. A writer that sends its sound in larger pieces
+// needs a larger store, as a card needs a larger buffer.
 //
-//   audio_pacer FIFO OUT.raw LOG
+//   audio_pacer FIFO OUT.raw LOG [STORE_MS]
 //
 // OUT.raw holds what was played. LOG has a line "arrival WALL_US SAMPLES" for
 // each read (the wall clock in microseconds when the total reached SAMPLES)
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <vector>
@@ -21,7 +24,6 @@
 namespace {
 
 constexpr int64_t kRate = 48'000;
-constexpr int64_t kStoreMicros = 40'000;
 
 int64_t Micros(clockid_t clock) {
   timespec ts{};
@@ -32,10 +34,11 @@ int64_t Micros(clockid_t clock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: audio_pacer FIFO OUT.raw LOG\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: audio_pacer FIFO OUT.raw LOG [STORE_MS]\n");
     return 2;
   }
+  const int64_t storeMicros = (argc == 5 ? std::atoll(argv[4]) : 40) * 1000;
   const int in = open(argv[1], O_RDONLY);
   FILE* out = std::fopen(argv[2], "wb");
   FILE* log = std::fopen(argv[3], "w");
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     }
     const int64_t now = Micros(CLOCK_MONOTONIC);
     if (startAt < 0) {
-      if (static_cast<int64_t>(store.size()) * 1'000'000 < kStoreMicros * kRate && open) continue;
+      if (static_cast<int64_t>(store.size()) * 1'000'000 < storeMicros * kRate && open) continue;
       startAt = now;
     }
     // What is due by now, or all that is left once the writer is gone.

@@ -101,8 +101,16 @@ class RecordingSpeaker : public Speaker {
   explicit RecordingSpeaker(FakeClock& clock) : clock_(clock) {}
   void ToneOn(unsigned hertz) override { events.push_back({clock_.micros, hertz}); }
   void ToneOff() override { events.push_back({clock_.micros, 0}); }
+  void Announce(const std::vector<ComingChange>& next) override {
+    if (announcedFrom < 0) announcedFrom = clock_.micros;
+    for (const ComingChange& c : next) announced.push_back({announcedFrom + c.after, c.hertz});
+  }
+  void DropAnnounced() override { drops.push_back(clock_.micros); }
 
   std::vector<Event> events;
+  std::vector<Event> announced;  // at the moments they were announced for
+  std::vector<int64_t> drops;    // when what was announced was dropped
+  int64_t announcedFrom = -1;    // the moment of the first announcement
 
  private:
   FakeClock& clock_;

@@ -1,5 +1,7 @@
 #include "platform/tone_schedule.h"
 
+#include <algorithm>
+
 void ToneSchedule::Start(int64_t now) {
   anchor_ = now - t_.settle - t_.ahead;
   next_ = 0;
@@ -26,19 +28,31 @@ void ToneSchedule::Apply(unsigned hertz) {
 }
 
 void ToneSchedule::Render(int16_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i, ++next_) {
-    const int64_t at = MomentOf(next_);
-    while (!pending_.empty() && pending_.front().at <= at) {
+  for (size_t done = 0; done < n;) {
+    while (!pending_.empty() && pending_.front().at <= MomentOf(next_)) {
       Apply(pending_.front().hertz);
       pending_.pop_front();
     }
-    if (hertz_ == 0) {
-      out[i] = 0;
-      continue;
-    }
-    // The phase accumulator: exactly `hertz` periods in every `rate` samples.
-    out[i] = phase_ < t_.rate / 2 ? t_.amplitude : static_cast<int16_t>(-t_.amplitude);
-    phase_ = (phase_ + hertz_) % t_.rate;
+    // Up to the next change's sample, in one state.
+    size_t run = n - done;
+    if (!pending_.empty() && running_) run = std::min(run, FramesUntil(pending_.front().at));
+    Fill(out + done, run);
+    done += run;
+    next_ += run;
+  }
+}
+
+void ToneSchedule::Fill(int16_t* out, size_t n) {
+  if (hertz_ == 0) {
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  // The phase accumulator: exactly `hertz` periods in every `rate` samples.
+  const int16_t high = t_.amplitude, low = static_cast<int16_t>(-t_.amplitude);
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = phase_ < t_.rate / 2 ? high : low;
+    phase_ += hertz_;
+    while (phase_ >= t_.rate) phase_ -= t_.rate;
   }
 }
 
@@ -52,6 +66,31 @@ void ToneSchedule::SkipTo(int64_t now) {
   next_ += FramesUntil(from);
 }
 
-bool ToneSchedule::Quiet() const {
-  return hertz_ == 0 && pending_.empty() && next_ - quietFrom_ >= Frames(t_.idle);
+void ToneSchedule::Cut() {
+  pending_.clear();
+  hertz_ = 0;
+  running_ = false;
+}
+
+size_t ToneSchedule::Wanted(int64_t now) const {
+  const size_t due = Due(now);
+  if (pending_.empty()) return due;
+  // Known up to the last change to come; the tone after it is not.
+  const int64_t until = std::min(now - Latency() + t_.lead, pending_.back().at);
+  return std::max(due, FramesUntil(until));
+}
+
+bool ToneSchedule::Quiet(int64_t now) const {
+  // The silence that the device has played, not what it still holds.
+  const int64_t playing = now - Latency();
+  if (hertz_ != 0 || playing - MomentOf(quietFrom_) < t_.idle) return false;
+  // A change soon after is not worth the device's restart.
+  return pending_.empty() || RestartAt() > now + t_.idle;
+}
+
+int64_t ToneSchedule::LetGoAt() const {
+  if (hertz_ != 0) return 0;
+  const int64_t at = MomentOf(quietFrom_) + t_.idle + Latency();
+  if (!pending_.empty() && RestartAt() <= at + t_.idle) return 0;
+  return at;
 }

@@ -3,7 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "timer/big_display.h"
 
@@ -66,6 +68,32 @@ namespace {
 // Twelve two-character slots from c; natural notes carry a trailing blank.
 constexpr std::string_view kNoteTable = "c c#d d#e f f#g g#a a#b ";
 
+// The silence after every tone of the note player.
+constexpr uint16_t kToneGapMs = 20;
+
+// The melody of alarm 3: two phrases with a rest between.
+struct Note {
+  std::string_view name;
+  int16_t octave;
+  uint16_t ms;
+};
+constexpr Note kFirstPhrase[] = {{"c ", 4, 200}, {"e ", 4, 200}, {"g ", 4, 200}, {"a ", 4, 200},
+                                 {"a#", 4, 200}, {"a ", 4, 100}, {"g ", 4, 200}};
+constexpr Note kSecondPhrase[] = {{"d ", 4, 200}, {"f#", 4, 200}, {"a ", 4, 200}, {"b ", 4, 200},
+                                  {"c ", 5, 200}, {"b ", 4, 100}, {"a ", 4, 200}};
+constexpr uint16_t kRestMs = 200;
+
+// The siren of alarm 4: three times the high tone and the low one.
+struct SirenTone {
+  uint16_t hertz, ms;
+};
+constexpr SirenTone kSirenTones[] = {{659, 400}, {392, 400}};
+constexpr int kSirenRounds = 3;
+
+// The pauses after each melody and each siren burst.
+constexpr uint16_t kMelodyPauseMs = 400;
+constexpr uint16_t kSirenPauseMs = 10000;
+
 // The b of octave 1, from which the semitones are counted.
 constexpr double kBaseFrequency = 61.74;
 
@@ -118,32 +146,21 @@ void Tone(Console& con, uint16_t frequency, uint16_t duration) {
   con.speaker.ToneOn(frequency);
   con.Delay(duration);
   con.speaker.ToneOff();
-  con.Delay(20);
+  con.Delay(kToneGapMs);
 }
 
 bool PlayAscending(Console& con) {
-  struct Note {
-    std::string_view name;
-    int16_t octave;
-    uint16_t ms;
-  };
-  static constexpr Note kFirst[] = {{"c ", 4, 200}, {"e ", 4, 200}, {"g ", 4, 200}, {"a ", 4, 200},
-                                    {"a#", 4, 200}, {"a ", 4, 100}, {"g ", 4, 200}};
-  static constexpr Note kSecond[] = {{"d ", 4, 200}, {"f#", 4, 200}, {"a ", 4, 200}, {"b ", 4, 200},
-                                     {"c ", 5, 200}, {"b ", 4, 100}, {"a ", 4, 200}};
-  for (const Note& n : kFirst)
+  for (const Note& n : kFirstPhrase)
     if (!Playnote(con, n.name, n.octave, n.ms)) return false;
-  con.Delay(200);  // rest
-  for (const Note& n : kSecond)
+  con.Delay(kRestMs);
+  for (const Note& n : kSecondPhrase)
     if (!Playnote(con, n.name, n.octave, n.ms)) return false;
   return true;
 }
 
 void PlaySiren(Console& con) {
-  for (int i = 0; i < 3; ++i) {
-    Tone(con, 659, 400);
-    Tone(con, 392, 400);
-  }
+  for (int i = 0; i < kSirenRounds; ++i)
+    for (const SirenTone& t : kSirenTones) Tone(con, t.hertz, t.ms);
 }
 
 namespace {
@@ -153,6 +170,7 @@ namespace {
 // shell's prompt does not overwrite it.
 void ShowFinalDisplay(Console& con) {
   con.speaker.ToneOff();
+  con.speaker.DropAnnounced();  // Esc: what would have come goes
   con.Leave();
   con.Enter(false);
   ShowBigTime(con.screen, 0, 0, 0, kColourFinal);
@@ -162,13 +180,96 @@ void ShowFinalDisplay(Console& con) {
   con.Present();
 }
 
+// Alarms 1 and 2: the pass that switches the tone on, from the fifth, and
+// the one that switches it off three passes later.
+bool PassTurnsOn(uint32_t counter) { return counter % 5 == 0; }
+bool PassTurnsOff(uint32_t counter) { return counter % 5 == 3; }
+constexpr unsigned kBeepHertz = 400;
+constexpr uint16_t kPassMs = 10;
+
 // The passes after pass counter that switch the tone neither on nor off, up to
 // the next that does or to the last pass.
 uint32_t QuietPasses(uint32_t counter, uint32_t limit) {
   uint32_t next = counter + 1;
-  while (next <= limit && next % 5 != 0 && next % 5 != 3) ++next;
+  while (next <= limit && !PassTurnsOn(next) && !PassTurnsOff(next)) ++next;
   return next - counter - 1;
 }
+
+uint32_t PassLimit(int selection) { return selection == 2 ? 100000 : 200; }
+
+// An alarm's tone changes laid out ahead on the clock's time line from where
+// it began, a piece at a time (a pass, or a melody or siren burst with its
+// pause): the rhythm is fixed once the alarm begins, so the speaker is told
+// what comes and may write its sound ahead. Esc is the one change of course.
+class AlarmPlan {
+ public:
+  AlarmPlan(Clock& clock, int selection, int64_t from)
+      : clock_(clock), selection_(selection), at_(from), limit_(PassLimit(selection)) {}
+
+  // Tells the speaker what comes until the next telling, and far past it
+  // (ten seconds; for alarm 4 the next siren burst after its pause), so that
+  // even a program held up for seconds leaves the sound whole.
+  void AnnounceAhead(Console& con) {
+    constexpr int64_t kAheadMicros[] = {10'000'000, 10'000'000, 10'000'000, 26'000'000};
+    const int64_t until = con.clock.Micros() + kAheadMicros[selection_ - 1];
+    while (!over_ && at_ <= until) AddPiece();
+    std::vector<ComingChange> next;
+    for (; !ahead_.empty() && ahead_.front().after <= until; ahead_.pop_front()) next.push_back(ahead_.front());
+    if (next.empty()) return;
+    // Read last, just before the speaker reads its own clock for the same moment.
+    if (from_ < 0) from_ = con.clock.Micros();
+    for (ComingChange& c : next) c.after -= from_;
+    con.speaker.Announce(next);
+  }
+
+ private:
+  // `after` holds the point on the time line until announced. A change that
+  // changes nothing (the off of pass 3) is none.
+  void Add(unsigned hertz) {
+    if (hertz != tone_) ahead_.push_back({at_, hertz});
+    tone_ = hertz;
+  }
+  void AddTone(unsigned hertz, uint16_t ms) {
+    Add(hertz);
+    at_ += int64_t{ms} * 1000;
+    Add(0);
+    at_ += int64_t{kToneGapMs} * 1000;
+  }
+  void AddPiece() {
+    switch (selection_) {
+      case 3:
+        for (const Note& n : kFirstPhrase) AddTone(NoteFrequency(n.name, n.octave), n.ms);
+        at_ += int64_t{kRestMs} * 1000;
+        for (const Note& n : kSecondPhrase) AddTone(NoteFrequency(n.name, n.octave), n.ms);
+        at_ = ClockWaitEnd(clock_, at_, kMelodyPauseMs);
+        break;
+      case 4:
+        for (int i = 0; i < kSirenRounds; ++i)
+          for (const SirenTone& t : kSirenTones) AddTone(t.hertz, t.ms);
+        at_ = ClockWaitEnd(clock_, at_, kSirenPauseMs);
+        break;
+      default:
+        ++counter_;
+        if (PassTurnsOn(counter_)) Add(kBeepHertz);
+        if (PassTurnsOff(counter_)) Add(0);
+        at_ = ClockWaitEnd(clock_, at_, kPassMs);
+        if (counter_ == limit_) {
+          Add(0);  // the alarm's end
+          over_ = true;
+        }
+    }
+  }
+
+  Clock& clock_;
+  int selection_;
+  int64_t at_;           // where the next piece begins
+  int64_t from_ = -1;     // the first announcement, from which all are counted
+  uint32_t limit_;
+  uint32_t counter_ = 0;  // alarms 1 and 2: the passes laid out
+  bool over_ = false;
+  unsigned tone_ = 0;     // as the last change laid out leaves it
+  std::deque<ComingChange> ahead_;  // laid out, not yet announced
+};
 
 // Esc ends the alarm; any other key is dropped.
 bool EscPressed(Console& con) { return con.KeyPressed() && con.ReadKey() == kKeyEsc; }
@@ -176,21 +277,25 @@ bool EscPressed(Console& con) { return con.KeyPressed() && con.ReadKey() == kKey
 }  // namespace
 
 AlarmEnd SoundAlarm(Console& con, int selection) {
-  const uint32_t limit = selection == 2 ? 100000 : 200;
+  const uint32_t limit = PassLimit(selection);
+  AlarmPlan plan(con.clock, selection, con.clock.Micros());
   con.speaker.Prepare();
+  plan.AnnounceAhead(con);
   ShowBigTime(con.screen, 0, 0, 0, kColourAlarm);
   AlarmEnd end = AlarmEnd::Esc;
   switch (selection) {
     case 3:
       while (!EscPressed(con)) {
+        plan.AnnounceAhead(con);
         if (!PlayAscending(con)) return AlarmEnd::BadNote;
-        ClockWait(con, 400);
+        ClockWait(con, kMelodyPauseMs);
       }
       break;
     case 4:
       while (!EscPressed(con)) {
+        plan.AnnounceAhead(con);
         PlaySiren(con);
-        ClockWait(con, 10000);
+        ClockWait(con, kSirenPauseMs);
       }
       break;
     default:
@@ -202,12 +307,13 @@ AlarmEnd SoundAlarm(Console& con, int selection) {
           break;
         }
         ++counter;
-        if (counter % 5 == 0) con.speaker.ToneOn(400);
-        if (counter % 5 == 3) con.speaker.ToneOff();
+        if (PassTurnsOn(counter)) con.speaker.ToneOn(kBeepHertz);
+        if (PassTurnsOff(counter)) con.speaker.ToneOff();
+        if (PassTurnsOn(counter) || PassTurnsOff(counter)) plan.AnnounceAhead(con);
         // The passes up to the next tone change only check for Esc: their
         // clock waits are slept in one go, up to the check that finds a key.
         const uint32_t quiet = QuietPasses(counter, limit);
-        counter += ClockWaits(con, 10, quiet + 1) - 1;
+        counter += ClockWaits(con, kPassMs, quiet + 1) - 1;
       }
   }
   ShowFinalDisplay(con);

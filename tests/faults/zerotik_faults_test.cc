@@ -20,6 +20,7 @@
 #include "common/cp437.h"
 #include "tests/faults/fault_checks.h"
 #include "tests/support/audio_capture.h"
+#include "tests/support/texts.h"
 #include "tests/support/timer_rig.h"
 
 namespace {
@@ -390,9 +391,12 @@ TEST_P(ZerotikSound, Row) {
   for (size_t i = 1; i < bells.size(); ++i) gaps += " " + std::to_string(static_cast<int>(bells[i] - bells[i - 1]));
   ASSERT_TRUE(inRhythm) << bells.size() << " bells in 30 s, none six in the rhythm; the gaps in ms:" << gaps;
   // The first tone comes four clock steps (220 ms) into the alarm. A device
-  // that fails as it opens or at its first writes rings from that tone on;
-  // the FIFO that is never read takes 0.7 s of sound before its pipe is full.
-  EXPECT_LT(firstBell, row.device == SoundDevice::kFifoNeverRead ? 2'000 : 500) << "the first bell";
+  // that fails as it opens rings from that tone on; the file plugin writes
+  // out only what its buffer (a second) cannot hold, so /dev/full fails at
+  // the write after the first second written ahead, and the FIFO that is
+  // never read once its pipe is full too.
+  const bool writesOut = row.device == SoundDevice::kFifoNeverRead || row.device == SoundDevice::kDevFull;
+  EXPECT_LT(firstBell, writesOut ? 2'000 : 500) << "the first bell";
 
   Stopwatch asked(*p_);
   if (row.ending == Fault::kLocaleUtf8)
@@ -423,16 +427,28 @@ TEST_P(ZerotikSound, Row) {
 INSTANTIATE_TEST_SUITE_P(Table, ZerotikSound, testing::ValuesIn(kSoundRows),
                          [](const testing::TestParamInfo<SoundRow>& info) { return SoundRowName(info.param); });
 
-// Help and a count-down ended by Esc never open the sound device: no thread
-// for it, and the file the device would write is never made.
+// Whether the process maps libasound now.
+bool MapsSoundLibrary(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libasound") != std::string::npos) return true;
+  return false;
+}
+
+// Help, messages and a count-down ended by Esc never open the sound device
+// nor load its library: no thread for it, no file that the device would
+// write, libasound neither mapped nor ever loaded (the dynamic loader's own
+// log). The alarm loads it.
 TEST(ZerotikSoundDevice, OpenedOnlyForTheAlarm) {
   SKIP_WITHOUT_PTY();
   AudioCapture capture;
+  ScratchDir dir;
+  const std::string loaderLog = dir.Path() + "/loader";
   PtyOptions options;
-  options.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath()};
-  {
-    PtyProgram help(kZerotik, {"/?"}, options);
-    EXPECT_TRUE(help.WaitExit().exited);
+  options.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath(), "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loaderLog};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"/m9", "0", "1"}, {"61"}}) {
+    PtyProgram p(kZerotik, args, options);
+    EXPECT_TRUE(p.WaitExit().exited) << args[0];
   }
   PtyProgram p(kZerotik, {"0", "30"}, options);
   ASSERT_TRUE(p.WaitFor([](const EmulatedTerminal& t) { return t.OnAlternateScreen(); }));
@@ -441,9 +457,29 @@ TEST(ZerotikSoundDevice, OpenedOnlyForTheAlarm) {
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(p.Pid()) + "/task"))
     ++threads;
   EXPECT_EQ(threads, 1u) << "threads while counting down";
+  EXPECT_FALSE(MapsSoundLibrary(p.Pid())) << "libasound mapped while counting down";
   p.Write("\x1B");
   EXPECT_TRUE(p.WaitExit().exited);
   EXPECT_FALSE(std::filesystem::exists(capture.FilePath())) << "the device was opened";
+  size_t logs = 0;
+  for (const auto& log : std::filesystem::directory_iterator(dir.Path())) {
+    ++logs;
+    EXPECT_EQ(test_texts::ReadFile(log.path()).find("libasound"), std::string::npos) << "loaded by " << log.path();
+  }
+  EXPECT_EQ(logs, 4u) << "a loader's log for each run";
+
+  // The alarm maps it, from the moment it begins.
+  PtyOptions alarm;
+  alarm.env = {"ALSA_CONFIG_PATH=" + capture.ConfigPath()};
+  PtyProgram a(kZerotik, {"/m2", "0", "1"}, alarm);
+  bool mapped = false;
+  for (int i = 0; i < 500 && !mapped; ++i) {
+    a.Pump(20);
+    mapped = MapsSoundLibrary(a.Pid());
+  }
+  EXPECT_TRUE(mapped) << "libasound during the alarm";
+  a.Write("\x1B");
+  EXPECT_TRUE(a.WaitExit().exited);
 }
 
 }  // namespace

@@ -34,16 +34,29 @@ struct Planned {
   std::shared_ptr<std::atomic<int64_t>> at = std::make_shared<std::atomic<int64_t>>(0);
   std::unique_ptr<AlsaSpeaker> speaker = AlsaSpeaker::Open([at = at] { return at->load(); });
 
-  // The change at moment `micros`, asked for `lateMicros` after it; returns
-  // how long after `micros` the speaker had it (the sleep may overrun).
-  int64_t Set(unsigned hertz, int64_t micros, int64_t lateMicros = 0) {
+  // Tells the speaker of the changes to come, as an alarm does when it
+  // begins. False when the call was held up (a busy machine) long enough to
+  // shift them all by more than kHeldUp, which says nothing of the speaker.
+  bool Announce(const std::vector<ToneChange>& changes) {
+    const int64_t now = SteadyMicros();
+    if (from < 0) from = now;
+    std::vector<ComingChange> next;
+    for (const ToneChange& c : changes) next.push_back({c.at - from, c.hertz});
+    speaker->Announce(next);
+    return SteadyMicros() - now <= kHeldUp;
+  }
+  int64_t from = -1;  // the first announcement, as the speaker counts from it
+  static constexpr int64_t kHeldUp = 1000;
+
+  // The change at moment `micros`, made `lateMicros` after it or later (the
+  // sleep may overrun), as the program makes each change it announced.
+  void Set(unsigned hertz, int64_t micros, int64_t lateMicros = 0) {
     SleepUntil(micros + lateMicros);
     at->store(micros);
     if (hertz)
       speaker->ToneOn(hertz);
     else
       speaker->ToneOff();
-    return SteadyMicros() - micros;
   }
   static void SleepUntil(int64_t micros) {
     const int64_t now = SteadyMicros();
@@ -51,12 +64,8 @@ struct Planned {
   }
 };
 
-// A change lands on its sample only when it reaches the speaker within the
-// schedule's settle time of its stamp (less a millisecond for the thread's
-// own reading of the clock). A run in which the test's thread overslept that
-// (a busy machine) says nothing about the speaker: it is played again, a few
-// times at most.
-const int64_t kOnTime = kTiming.settle - 1000;
+// A run in which the test's own thread was held up where that matters is
+// played again, a few times at most.
 constexpr int kAttempts = 5;
 
 std::string Describe(const Segment& seg) {
@@ -83,21 +92,25 @@ long Switches(const std::set<std::string>& threads) {
   return sum;
 }
 
-// Each change on its own sample: a change's distance from the first tone in
-// the file is exactly its planned distance, also for a change posted a little
-// late (within the schedule's settle time). The first tone sounds the
-// schedule's latency after its stamp.
+// The speaker's wake-up budget: two a tone change and two a second.
+double WakeBudget(int changes, int64_t micros) { return 2.0 * changes + 2.0 * static_cast<double>(micros) / 1e6; }
+
+// Each announced change on its own sample: a change's distance from the first
+// tone in the file is exactly its planned distance, however late the
+// program's thread makes it (here up to 30 ms, twice the time an unannounced
+// change may come late). The first tone sounds the schedule's latency after
+// its stamp.
 TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
   struct Step {
     unsigned hertz;  // 0: tone off
     int ms;          // until the next step
-    int lateMicros;  // how late the change is asked for
+    int lateMicros;  // how late the program's thread makes the change
   };
-  const Step steps[] = {{440, 200, 0}, {0, 100, 0},    {659, 150, 3000}, {392, 120, 0}, {0, 20, 0},
-                        {1000, 40, 0}, {0, 60, 2000}, {261, 300, 0},    {0, 50, 0}};
+  const Step steps[] = {{440, 200, 0}, {0, 100, 0},    {659, 150, 30'000}, {392, 120, 0}, {0, 20, 0},
+                        {1000, 40, 0}, {0, 60, 2000}, {261, 300, 0},      {0, 50, 0}};
   std::vector<int64_t> planned;
   std::vector<int16_t> samples;
-  int64_t firstLate = 0;  // how late the first tone reached the speaker
+  int64_t lead = 0;  // from the announcement to the first tone's stamp
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     AudioCapture capture;
     planned.clear();
@@ -105,24 +118,28 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
     {
       Planned p;
       ASSERT_TRUE(p.speaker->Ready(1'000'000));  // opened: the first tone does not wait for it
-      int64_t at = SteadyMicros() + 50'000;
+      const int64_t announced = SteadyMicros();
+      int64_t at = announced + 100'000;
+      std::vector<ToneChange> changes;
       for (const Step& s : steps) {
-        const int64_t late = p.Set(s.hertz, at, s.lateMicros);
-        if (planned.empty()) firstLate = late;
-        onTime = onTime && late <= kOnTime;
+        changes.push_back({at, s.hertz});
         planned.push_back(at);
         at += s.ms * 1000;
       }
+      lead = planned[0] - announced;
+      onTime = p.Announce(changes);
+      for (size_t i = 0; i < changes.size(); ++i) p.Set(steps[i].hertz, planned[i], steps[i].lateMicros);
       Planned::SleepUntil(at);
     }
     samples = capture.Samples();
     if (onTime) break;
   }
   const Segment first = FindSegment(samples, 0, samples.size(), 440);
-  // The run started when the thread woke for the first tone: within a period
-  // of the moment the tone reached it, which is a little after its stamp.
-  EXPECT_LE(first.begin, kTiming.Latency() * kSamplesPerMs / 1000) << Describe(first);
-  EXPECT_GE(first.begin, (kTiming.Latency() - firstLate - kTiming.period) * kSamplesPerMs / 1000) << Describe(first);
+  // The run started when the thread woke for the announcement: within a
+  // period of it.
+  const double latency = static_cast<double>(kTiming.Latency() + lead) * kSamplesPerMs / 1000;
+  EXPECT_LE(first.begin, latency + Planned::kHeldUp * kSamplesPerMs / 1000) << Describe(first);
+  EXPECT_GE(first.begin, latency - static_cast<double>(kTiming.period) * kSamplesPerMs / 1000) << Describe(first);
 
   auto sampleOf = [&](int64_t micros) {
     return static_cast<double>(first.begin) + static_cast<double>(micros - planned[0]) * kSamplesPerMs / 1000;
@@ -148,18 +165,45 @@ TEST(AlsaSpeaker, ChangesOnTheirPlannedSamples) {
   }
 }
 
-// A tone after a long silence: the device was let go and the thread slept;
-// the tone starts the device again, the latency after its stamp, and every
-// length and gap stays exact.
+// Esc after an announcement: the device is dropped with what it holds (the
+// file plugin still writes that out) and plays silence from then on; an
+// announced tone not yet written never sounds.
+TEST(AlsaSpeaker, DropAnnouncedEndsTheTone) {
+  AudioCapture capture;
+  const int64_t later = kTiming.lead + 500'000;  // beyond what is written ahead at the drop
+  {
+    Planned p;
+    ASSERT_TRUE(p.speaker->Ready(1'000'000));
+    const int64_t a = SteadyMicros() + 50'000;
+    p.Announce({{a, 440}, {a + 300'000, 0}, {a + later, 659}, {a + later + 200'000, 0}});
+    p.Set(440, a);
+    Planned::SleepUntil(a + 100'000);
+    p.at->store(a + 100'000);
+    p.speaker->ToneOff();  // Esc, before the announced end of the tone
+    p.speaker->DropAnnounced();
+    Planned::SleepUntil(a + later + 300'000);
+  }
+  const std::vector<int16_t> samples = capture.Samples();
+  const Segment tone = FindSegment(samples, 0, samples.size(), 440);
+  ASSERT_GT(tone.end, tone.begin);
+  const Segment dropped = FindSegment(samples, 0, samples.size(), 659);
+  EXPECT_EQ(dropped.end, dropped.begin) << "an announced tone after the drop: " << Describe(dropped);
+  const Segment after = FindSegment(samples, tone.end, samples.size(), 0);
+  EXPECT_EQ(after.end, samples.size()) << "silence to the end: " << Describe(after);
+}
+
+// A tone after a long silence, all announced when the sound begins: the
+// device is let go once it has played `idle` of silence and the thread sleeps
+// until the device must start again for the announced tone, in time for its
+// sample; every length and gap stays exact. While playing, the thread keeps
+// to its wake-up budget; unused or idle, it does not wake.
 TEST(AlsaSpeaker, IdleThenRestart) {
-  constexpr int64_t kTone = 200'000, kGap = 20'000, kPause = 700'000;
+  constexpr int64_t kTone = 200'000, kGap = 20'000, kToB = 3'000'000;
   // What one run shows.
   struct Played {
-    long unusedWakes = 0, idleWakes = 0;
-    double perSecond = 0;    // wake-ups while playing
-    double outMs = 0;        // until the tone after the idle time reached the file
-    int64_t lateA = 0, lateB = 0;  // how late each run's first tone reached the speaker
+    long unusedWakes = 0, idleWakes = 0, playingWakes = 0;
     bool onTime = true;
+    int64_t leadA = 0;
     size_t firstRun = 0;
     std::vector<int16_t> samples;
   };
@@ -172,11 +216,6 @@ TEST(AlsaSpeaker, IdleThenRestart) {
       if (!before.count(id)) speakerThread.insert(id);
     ASSERT_EQ(speakerThread.size(), 1u);
     ASSERT_TRUE(p.speaker->Ready(1'000'000));
-    auto set = [&](unsigned hertz, int64_t micros) {
-      const int64_t late = p.Set(hertz, micros);
-      r.onTime = r.onTime && late <= kOnTime;
-      return late;
-    };
 
     // Open, with no tone yet: nothing written, no wake-ups.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -185,29 +224,28 @@ TEST(AlsaSpeaker, IdleThenRestart) {
     EXPECT_EQ(capture.SamplesSoFar(), 0u);
     r.unusedWakes = Switches(speakerThread) - openedSwitches;
 
-    const int64_t a = SteadyMicros() + 10'000;
-    r.lateA = set(440, a);
-    set(0, a + kTone);
-    // Playing: one wake-up a period, no more.
-    const long playing = Switches(speakerThread);
+    const long startSwitches = Switches(speakerThread);
+    const int64_t announced = SteadyMicros(), a = announced + 50'000, b = a + kToB;
+    r.leadA = a - announced;
+    r.onTime = p.Announce({{a, 440}, {a + kTone, 0}, {b, 659}, {b + kTone, 0}, {b + kTone + kGap, 392},
+                           {b + 2 * kTone + kGap, 0}});
+    p.Set(440, a);
+    p.Set(0, a + kTone);
     Planned::SleepUntil(a + kTone + 100'000);
-    r.perSecond = static_cast<double>(Switches(speakerThread) - playing) / 0.3;
-    // Idle some time after the silence began: the thread no longer wakes.
-    Planned::SleepUntil(a + kTone + AlsaSpeaker::kIdleMicros + 150'000);
+    r.playingWakes = Switches(speakerThread) - startSwitches;
+    // Idle some time after the silence began: the thread no longer wakes
+    // until the device must start again, `lead` before the next tone.
+    Planned::SleepUntil(a + kTone + kTiming.Latency() + AlsaSpeaker::kIdleMicros + 150'000);
     const long idleSwitches = Switches(speakerThread);
-    Planned::SleepUntil(a + kTone + kPause);
+    Planned::SleepUntil(b - kTiming.lead - 50'000);
     r.idleWakes = Switches(speakerThread) - idleSwitches;
     r.firstRun = capture.SamplesSoFar();
-
-    // The next tone: how soon its first samples leave for the device.
-    const int64_t b = SteadyMicros();
-    r.lateB = set(659, b);
-    while (capture.SamplesSoFar() == r.firstRun && SteadyMicros() - b < kTone)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    r.outMs = static_cast<double>(SteadyMicros() - b) / 1000;
-    set(0, b + kTone);
-    set(392, b + kTone + kGap);
-    set(0, b + 2 * kTone + kGap);
+    // A test thread held up past the restart measured it with the idle time.
+    r.onTime = r.onTime && SteadyMicros() < b - kTiming.lead;
+    p.Set(659, b);
+    p.Set(0, b + kTone);
+    p.Set(392, b + kTone + kGap);
+    p.Set(0, b + 2 * kTone + kGap);
     Planned::SleepUntil(b + 2 * kTone + kGap + 50'000);
     p.speaker.reset();
     r.samples = capture.Samples();
@@ -220,12 +258,8 @@ TEST(AlsaSpeaker, IdleThenRestart) {
     if (r.onTime) break;
   }
   EXPECT_LE(r.unusedWakes, 1) << "the thread of an unused speaker woke";
-  EXPECT_LE(r.perSecond, 1e6 / static_cast<double>(kTiming.period) + 10) << "wake-ups a second while playing";
+  EXPECT_LE(static_cast<double>(r.playingWakes), WakeBudget(2, r.leadA + kTone + 100'000)) << "wake-ups while playing";
   EXPECT_LE(r.idleWakes, 1) << "the thread of an idle speaker woke";
-
-  // The file plugin writes what exceeds the device's buffer (three periods),
-  // so the file sees the run's first samples a buffer after they were written.
-  EXPECT_LT(r.outMs, 4.0 * static_cast<double>(kTiming.period) / 1000 + 40) << "the tone after the idle time reached the file late";
 
   const std::vector<int16_t>& samples = r.samples;
   const size_t firstRun = r.firstRun;
@@ -256,24 +290,43 @@ TEST(AlsaSpeaker, IdleThenRestart) {
     EXPECT_NEAR(static_cast<double>(e.seg.end - e.seg.begin), static_cast<double>(e.micros) * kSamplesPerMs / 1000, slack)
         << label;
   }
-  // Each run starts with the latency's silence, less the time until the
-  // thread woke for its tone (within a period of the tone reaching it); the
-  // first was let go after `idle` of silence (checked at a wake-up) rather
-  // than fed the whole pause.
-  const double latency = static_cast<double>(kTiming.Latency()) * kSamplesPerMs / 1000;
-  auto shortest = [&](int64_t late) { return latency - static_cast<double>(late + kTiming.period) * kSamplesPerMs / 1000; };
-  EXPECT_LE(static_cast<double>(toneA.begin), latency) << Describe(toneA);
-  EXPECT_GE(static_cast<double>(toneA.begin), shortest(r.lateA)) << Describe(toneA);
-  EXPECT_LE(static_cast<double>(toneB.begin - firstRun), latency) << Describe(toneB);
-  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), shortest(r.lateB)) << Describe(toneB);
+  // Each run starts with silence: the first, when the thread woke for the
+  // announcement (within a period), the latency and the announcement's lead
+  // before its tone; the second `lead` and the latency before it, woken on
+  // time (within a period). The first was let go once it had played `idle`
+  // of silence, checked at a wake-up (one each `lead` less `refill` when
+  // writing ahead), and held `lead` more, which went with it.
+  auto samplesOf = [](int64_t micros) { return static_cast<double>(micros) * kSamplesPerMs / 1000; };
+  const double heldUp = samplesOf(Planned::kHeldUp), period = samplesOf(kTiming.period);
+  const double runA = samplesOf(kTiming.Latency() + r.leadA), runB = samplesOf(kTiming.Latency() + kTiming.lead);
+  EXPECT_LE(static_cast<double>(toneA.begin), runA + heldUp) << Describe(toneA);
+  EXPECT_GE(static_cast<double>(toneA.begin), runA - period) << Describe(toneA);
+  EXPECT_LE(static_cast<double>(toneB.begin - firstRun), runB + heldUp) << Describe(toneB);
+  EXPECT_GE(static_cast<double>(toneB.begin - firstRun), runB - period) << Describe(toneB);
   EXPECT_EQ(pause.end, firstRun) << Describe(pause);
   const double pauseMs = static_cast<double>(pause.end - pause.begin) / kSamplesPerMs;
-  EXPECT_GE(pauseMs, AlsaSpeaker::kIdleMicros / 1000.0 - 1) << Describe(pause);
-  EXPECT_LE(pauseMs, (AlsaSpeaker::kIdleMicros + kTiming.period) / 1000.0 + 2) << Describe(pause);
+  EXPECT_GE(pauseMs, (AlsaSpeaker::kIdleMicros + kTiming.lead) / 1000.0 - 1) << Describe(pause);
+  EXPECT_LE(pauseMs, (AlsaSpeaker::kIdleMicros + 2 * kTiming.lead - kTiming.refill) / 1000.0 + 2) << Describe(pause);
+}
+
+// Without libasound, or with a library that lacks its calls, the speaker
+// has failed as soon as the thread finds out: the bell rings instead.
+TEST(AlsaSpeaker, MissingLibraryIsAFailedDevice) {
+  AudioCapture capture;
+  for (const char* library : {"libasound-absent.so.2", "libc.so.6"}) {
+    auto speaker = AlsaSpeaker::Open(SteadyMicros, library);
+    EXPECT_FALSE(speaker->Ready(1'000'000)) << library;
+    EXPECT_TRUE(speaker->Failed()) << library;
+    speaker->ToneOn(440);
+    speaker->ToneOff();
+  }
+  EXPECT_FALSE(std::filesystem::exists(capture.FilePath())) << "the device was opened";
 }
 
 // Devices that go nowhere or stop making progress: the speaker says it failed
-// soon (well under a second), and closing it never waits on the device.
+// soon, and closing it never waits on the device. Through the file plugin,
+// a write fails only once the plugin's buffer (`lead` and two periods) is
+// full and it writes out, so such a device is known to fail that much later.
 TEST(AlsaSpeaker, FailingDevices) {
   const ScratchDir dir("failing-sound");
   const std::string fifo = dir.Path() + "/fifo", config = dir.Path() + "/asound.conf";
@@ -317,7 +370,7 @@ TEST(AlsaSpeaker, FailingDevices) {
       if (speaker->Failed()) failedAfter = SteadyMicros() - start;
     }
     EXPECT_GE(failedAfter, 0) << c.label << ": never counted as failed";
-    EXPECT_LT(failedAfter, 1'500'000) << c.label;
+    EXPECT_LT(failedAfter, 1'500'000 + kTiming.lead) << c.label;
     const int64_t closing = SteadyMicros();
     speaker.reset();
     EXPECT_LT(SteadyMicros() - closing, AlsaSpeaker::kCloseMicros + 30'000) << c.label << ": closing waited";

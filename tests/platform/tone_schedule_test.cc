@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,32 +21,50 @@ struct Driver {
   std::vector<size_t> runStarts;
   int64_t wakeAt = 0;
   int wakeUps = 0;
+  int64_t stallMicros = 0;   // how late each planned wake-up comes
+  size_t skips = 0;          // wake-ups that found the device run dry
+  int64_t mostHeld = 0;      // the most audio the device held after a wake-up
 
-  // A change posted at virtual time `posted`: it wakes a thread that sleeps.
+  // A change posted at virtual time `posted`: it wakes a thread that sleeps,
+  // which starts the device when the change is near.
   void Post(ToneChange c, int64_t posted) {
     RunUntil(posted);
     schedule.Post(c);
-    if (!schedule.Running()) Wake(posted, true);
+    if (!schedule.Running() && schedule.RestartAt() <= posted) Wake(posted, true);
   }
-  // The thread's wake-ups until `until`.
+  // Changes told ahead of their moments: the thread takes them at its next wake-up.
+  void Announce(const std::vector<ToneChange>& changes) {
+    for (const ToneChange& c : changes) schedule.Post(c);
+  }
+  // The thread's wake-ups until `until`: a planned one while it plays, the
+  // restart for a change to come while the device is let go.
   void RunUntil(int64_t until) {
-    while (schedule.Running() && wakeAt <= until) Wake(wakeAt, false);
+    for (;;) {
+      const bool start = !schedule.Running();
+      const int64_t at = start ? schedule.RestartAt() : wakeAt + stallMicros;
+      if (at == 0 || at > until) return;
+      Wake(at, start);
+    }
   }
-  // One wake-up, as the thread does it; `stallMicros` delays the next one.
-  void Wake(int64_t now, bool start, int64_t stallMicros = 0) {
+  // One wake-up, as the thread does it.
+  void Wake(int64_t now, bool start) {
     ++wakeUps;
     if (start) {
       schedule.Start(now);
       runStarts.push_back(samples.size());
       wakeAt = now;
     } else if (schedule.Behind(now)) {
+      ++skips;
       schedule.SkipTo(now);
     }
-    const size_t n = schedule.Due(now), from = samples.size();
+    const size_t n = schedule.Wanted(now), from = samples.size();
     samples.resize(from + n);
     schedule.Render(samples.data() + from, n);
-    if (schedule.Quiet()) schedule.Stop();
-    wakeAt += kTiming.period + stallMicros;
+    mostHeld = std::max(mostHeld, schedule.Time() - (now - kTiming.Latency()));
+    if (schedule.Quiet(now)) schedule.Stop();
+    if (wakeAt <= now) wakeAt += kTiming.period;
+    wakeAt = std::max(wakeAt, schedule.RefillAt());
+    if (const int64_t letGo = schedule.LetGoAt(); letGo > now) wakeAt = std::min(wakeAt, letGo);
     if (wakeAt <= now) wakeAt = now + kTiming.period;
   }
 };
@@ -84,6 +103,73 @@ TEST(ToneSchedule, AlarmRhythmOnExactSamples) {
   const double seconds = static_cast<double>(plan.back().at + 100'000 - start) / 1e6;
   EXPECT_LE(d.wakeUps / seconds, 51) << "wake-ups a second";
   EXPECT_EQ(d.runStarts.size(), 1u) << "no pause of alarm 1 lets the device go";
+}
+
+// Alarm 1's rhythm announced when the alarm begins: every edge on its exact
+// sample although no change is posted when it comes, the thread wakes when the
+// device holds `refill` (within two wake-ups a tone change and two a second), the device never holds more than `lead`, and a thread that comes
+// late by up to `refill` less a period at every wake-up still leaves no dropout.
+TEST(ToneSchedule, AnnouncedRhythmWritesAhead) {
+  constexpr int64_t kTick = 54'925;
+  const int64_t start = 1'000'000;
+  std::vector<ToneChange> plan;
+  for (int beep = 0; beep < 40; ++beep) {
+    const int64_t on = start + (4 + 5 * beep) * kTick;
+    plan.push_back({on, 400});
+    plan.push_back({on + (beep == 39 ? 1 : 3) * kTick, 0});
+  }
+  for (const int64_t stall : {int64_t{0}, kTiming.refill - kTiming.period}) {
+    Driver d;
+    d.stallMicros = stall;
+    d.Announce(plan);
+    d.Wake(start, true);  // the device prepared when the alarm begins
+    d.RunUntil(plan.back().at + 100'000);
+    const std::string label = "late by " + std::to_string(stall) + " us";
+    EXPECT_EQ(d.skips, 0u) << label;
+    EXPECT_LE(d.mostHeld, kTiming.lead) << label;
+    const int64_t anchor = start - kTiming.Latency();
+    size_t at = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      at = EdgeAfter(d.samples, at, plan[i].hertz != 0);
+      EXPECT_NEAR(static_cast<double>(at), static_cast<double>(plan[i].at - anchor) * kSamplesPerMicro, 1.0)
+          << label << ", edge " << i;
+    }
+    const double seconds = static_cast<double>(plan.back().at + 100'000 - start) / 1e6;
+    EXPECT_LE(d.wakeUps, 2 * static_cast<double>(plan.size()) + 2 * seconds) << label;
+  }
+}
+
+// A change announced far ahead (the siren's pause): the device is let go
+// after `idle` and the thread sleeps until the device must start again, one
+// wake-up, and the change lands on its sample, `lead` into the new run.
+TEST(ToneSchedule, AnnouncedChangeAfterLongPause) {
+  Driver d;
+  d.Wake(0, true);
+  d.Announce({{100'000, 659}, {500'000, 0}, {10'500'000, 392}, {10'900'000, 0}});
+  // Let go as soon as the device has played `idle` of silence.
+  d.RunUntil(500'000 + kTiming.Latency() + kTiming.idle);
+  ASSERT_FALSE(d.schedule.Running());
+  const int wakeUps = d.wakeUps;
+  const size_t firstRun = d.samples.size();
+  d.RunUntil(10'500'000 - kTiming.lead - 1);
+  EXPECT_EQ(d.wakeUps, wakeUps) << "no wake-up in the pause";
+  d.RunUntil(11'500'000);
+  ASSERT_EQ(d.runStarts.size(), 2u);
+  EXPECT_EQ(EdgeAfter(d.samples, firstRun, true) - firstRun,
+            static_cast<size_t>((kTiming.lead + kTiming.Latency()) * kSamplesPerMicro));
+}
+
+// Esc drops the changes to come: the tone is off and the device let go.
+TEST(ToneSchedule, CutForgetsWhatComes) {
+  Driver d;
+  d.Wake(0, true);
+  d.Announce({{50'000, 440}, {300'000, 0}, {400'000, 440}, {500'000, 0}});
+  d.RunUntil(250'000);
+  ASSERT_TRUE(d.schedule.Sounding()) << "written ahead into the last tone";
+  d.schedule.Cut();
+  EXPECT_FALSE(d.schedule.Running());
+  EXPECT_FALSE(d.schedule.Sounding());
+  EXPECT_EQ(d.schedule.RestartAt(), 0) << "nothing left to come";
 }
 
 // A 400 Hz square wave has exactly 120 samples a period, and each tone starts
@@ -141,8 +227,9 @@ TEST(ToneSchedule, IdleWhileSilent) {
   const size_t firstRun = d.samples.size();
   const size_t toneEnd = EdgeAfter(d.samples, EdgeAfter(d.samples, 0, true), false);
   const double silentMs = static_cast<double>(firstRun - toneEnd) / kSamplesPerMicro / 1000;
-  EXPECT_GE(silentMs, kTiming.idle / 1000.0);
-  EXPECT_LE(silentMs, (kTiming.idle + kTiming.period) / 1000.0 + 0.1);
+  // Let go once the device has played `idle` of it, and it still held `ahead`.
+  EXPECT_GE(silentMs, (kTiming.idle + kTiming.ahead) / 1000.0);
+  EXPECT_LE(silentMs, (kTiming.idle + kTiming.ahead + kTiming.period) / 1000.0 + 0.1);
   const int wakeUps = d.wakeUps;
   d.Post({10'000'000, 659}, 10'000'000);  // ten seconds later
   EXPECT_EQ(d.wakeUps, wakeUps + 1) << "the silence cost no wake-up";

@@ -320,4 +320,42 @@ TEST(Alarms, Alarms3And4RepeatWithTheirPauses) {
   }
 }
 
+// Each alarm tells the speaker in advance what comes: every change it then
+// makes was announced for that very moment, in order, and those announced
+// run ahead of the alarm (as far as one piece of it beyond). Esc drops what
+// was announced and has not come; an alarm that ends by itself leaves nothing.
+TEST(Alarms, AnnounceWhatComes) {
+  const struct {
+    int selection;
+    double escAfter;     // seconds; < 0: none
+    double aheadAtLeast;  // seconds announced beyond each change, at least
+  } cases[] = {{1, -1, 0.5}, {2, 20, 0.5}, {3, 12, 3}, {4, 40, 10}};
+  for (const auto& c : cases) {
+    AlarmRig rig;
+    const int64_t start = rig.clock.micros;
+    if (c.escAfter >= 0) rig.keys.Press(kKeyEsc, start + static_cast<int64_t>(c.escAfter * 1e6));
+    rig.Run(c.selection);
+    const std::string label = "alarm " + std::to_string(c.selection);
+    // The changes made, less those that change nothing.
+    std::vector<RecordingSpeaker::Event> made;
+    unsigned tone = 0;
+    for (const RecordingSpeaker::Event& e : rig.speaker.events) {
+      if (e.hertz != tone) made.push_back(e);
+      tone = e.hertz;
+    }
+    const std::vector<RecordingSpeaker::Event>& announced = rig.speaker.announced;
+    ASSERT_GE(announced.size(), made.size()) << label;
+    const size_t esc = c.escAfter >= 0 ? 1 : 0;
+    for (size_t i = 0; i + esc < made.size(); ++i) EXPECT_EQ(made[i], announced[i]) << label << ", change " << i;
+    if (c.escAfter < 0) {
+      EXPECT_EQ(announced.size(), made.size()) << label;
+      EXPECT_TRUE(rig.speaker.drops.empty() || announced.back().atMicros <= rig.speaker.drops.back()) << label;
+    } else {
+      ASSERT_EQ(rig.speaker.drops.size(), 1u) << label;
+      EXPECT_EQ(rig.speaker.drops.back(), rig.clock.micros) << label;
+      EXPECT_GT(announced.back().atMicros, rig.clock.micros + static_cast<int64_t>(c.aheadAtLeast * 1e6)) << label;
+    }
+  }
+}
+
 }  // namespace

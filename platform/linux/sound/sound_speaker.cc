@@ -81,6 +81,14 @@ class SoundSpeaker : public PlatformSpeaker {
     if (opened_) Device().Hold(quiet);
   }
 
+  // Only the sound card writes ahead; the PC speaker sounds each change as it comes.
+  void Announce(const std::vector<ComingChange>& next) override {
+    if (alsa_) alsa_->Announce(next);
+  }
+  void DropAnnounced() override {
+    if (alsa_) alsa_->DropAnnounced();
+  }
+
  private:
   void Open() {
     if (opened_) return;
