@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The terminal platform: bytes sent to the terminal for a full draw of the
-# timer's display and for one changed big digit; the latency of tone on and
-# off, and of a tone after a silence long enough for the device to stop,
-# measured in the audio that ALSA's file plugin captures (its own
-# configuration, in a temporary directory: nothing is played). The restart's
-# latency has a goal of about 30 ms (taken as at most 30 ms on the mean).
+# timer's display and for one changed big digit; when a tone on or off is
+# heard after it was asked for, also of a tone after a silence long enough for
+# the device to stop, as a sound card at its real pace plays what the speaker
+# writes (ALSA's file plugin into a FIFO, in its own configuration in a
+# temporary directory: nothing is played). The speaker is designed to sound a
+# change settle + ahead (55 ms) after it is asked for, under 60 ms: the goal
+# for each of the three, on the mean.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=bench/goal.bash
@@ -15,7 +17,10 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 "$bench" | tee "$out"
 status=${PIPESTATUS[0]}
-restart="$(sed -n 's/^tone on after .*in the file \([0-9.]*\) ms after it (mean).*/\1/p' "$out")"
-goal "tone after a stopped device, mean latency" "$restart" "<=" 30 " ms"
+# The mean of the line that begins with $1.
+mean() { awk -v what="$1" 'index($0, what) == 1 { sub(/.*: sounds /, ""); print $1; exit }' "$out"; }
+goal "tone on, mean latency" "$(mean "tone on :")" "<=" 60 " ms"
+goal "tone off, mean latency" "$(mean "tone off:")" "<=" 60 " ms"
+goal "tone after a stopped device, mean latency" "$(mean "tone on after")" "<=" 60 " ms"
 [ "$status" -eq 0 ] || exit "$status"
 exit "$GOAL_MISSED"

@@ -1,8 +1,16 @@
 // Figures for bench/platform.sh: the bytes the renderer sends for a full draw
-// of the timer's display and for one changed big digit, and the latency of
-// tone on and off, measured in the sound that ALSA's file plugin captures,
-// also of a tone that starts the device again after it went idle.
+// of the timer's display and for one changed big digit, and when a tone on or
+// off is heard after it was asked for, as a sound card at its real pace would
+// play the speaker's stream, also for a tone that starts the device again
+// after it went idle.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -11,7 +19,6 @@
 #include "platform/linux/sound/alsa_speaker.h"
 #include "platform/linux/locale_charset.h"
 #include "platform/screen_render.h"
-#include "tests/support/audio_capture.h"
 
 namespace {
 
@@ -50,88 +57,175 @@ void ScreenFigures() {
   }
 }
 
-// Waits until the capture file holds more than `samples` samples (at most 1 s);
-// returns the moment it did.
-int64_t WaitForSamples(const AudioCapture& capture, int64_t samples) {
-  const int64_t from = SteadyMicros();
-  while (static_cast<int64_t>(capture.SamplesSoFar()) <= samples && SteadyMicros() - from < 1'000'000)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  return SteadyMicros();
+// A sound card in place of the speaker's device: ALSA's file plugin writes into
+// a FIFO that a thread here drains, noting when each read came. The plugin
+// passes a sample on only once `kept` more were written (it keeps a whole
+// buffer back), so a read that brought a run's part of the FIFO to m samples
+// came when the run had written m + kept. A card starts with a run's first
+// write and plays at the real pace; the speaker writes what is due, so that
+// after a write the card holds `ahead` and has played m + kept - ahead. (A
+// write late by any amount still holds `ahead`; one with a change just
+// posted writes up to `settle` more.) The median over the run's reads places
+// its start on the clock, and each of its samples sounds at that start plus
+// its place in the run.
+struct Arrival {
+  int64_t at, total;
+};
+
+struct PacedCard {
+  std::string dir, fifo;
+  std::vector<int16_t> samples;
+  std::vector<Arrival> arrivals;
+  std::mutex mutex;
+  std::thread reader;
+
+  PacedCard() {
+    std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/platform-bench-XXXXXX";
+    dir = mkdtemp(tmpl.data()) ? tmpl : "";
+    fifo = dir + "/card";
+    const std::string config = dir + "/asound.conf";
+    if (dir.empty() || mkfifo(fifo.c_str(), 0600) != 0) return;
+    std::ofstream(config) << "pcm.!default { type plug slave.pcm { type file slave.pcm { type null } file \"" << fifo
+                          << "\" format \"raw\" } }\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    reader = std::thread([this] { Drain(); });
+  }
+  ~PacedCard() {
+    // A reader still waiting for a writer (the device never opened) gets its end.
+    if (const int end = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); end >= 0) close(end);
+    if (reader.joinable()) reader.join();
+    unlink(fifo.c_str());
+    unlink((dir + "/asound.conf").c_str());
+    rmdir(dir.c_str());
+  }
+  void Drain() {
+    const int in = open(fifo.c_str(), O_RDONLY);  // waits for the plugin to open it
+    if (in < 0) return;
+    std::vector<uint8_t> buf(1 << 16);
+    std::vector<uint8_t> bytes;
+    for (ssize_t n; (n = read(in, buf.data(), buf.size())) > 0;) {
+      const int64_t at = SteadyMicros();
+      bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+      std::lock_guard lock(mutex);
+      for (; 2 * samples.size() + 1 < bytes.size();)
+        samples.push_back(static_cast<int16_t>(bytes[2 * samples.size()] | (bytes[2 * samples.size() + 1] << 8)));
+      arrivals.push_back({at, static_cast<int64_t>(samples.size())});
+    }
+    close(in);
+  }
+  int64_t Total() {
+    std::lock_guard lock(mutex);
+    return static_cast<int64_t>(samples.size());
+  }
+};
+
+// A run of the device: from a tone after the device stopped, with plain
+// changes after it, to its stop.
+struct Run {
+  int64_t first = 0;             // its first sample in the FIFO
+  std::vector<int64_t> asked;    // the changes, on and off by turns, the first one on
+  int64_t end = 0;               // when its last change was asked for, before the device's stop
+};
+
+struct Latencies {
+  std::vector<double> restart, on, off;
+  // The silence a run starts with, up to its tone: a card cannot start
+  // before the call that restarts it, so no less than this can it give.
+  std::vector<double> lead;
+};
+
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (const double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// Where each change of the run sounds, against when it was asked for.
+void Place(const Run& run, const std::vector<int16_t>& samples, const std::vector<Arrival>& arrivals,
+           int64_t nextFirst, const ToneTiming& t, Latencies& out) {
+  const int64_t kept = (t.lead + 2 * t.period) * t.rate / 1'000'000, ahead = t.ahead * t.rate / 1'000'000;
+  std::vector<double> starts;  // the card's start, microseconds, by each read
+  for (const Arrival& a : arrivals) {
+    // Reads while the run writes; not the last one of its drop.
+    if (a.at <= run.asked.front() || a.at > run.end || a.total <= run.first || a.total > nextFirst) continue;
+    starts.push_back(static_cast<double>(a.at) -
+                     static_cast<double>(a.total - run.first + kept - ahead) * 1e6 / t.rate);
+  }
+  if (starts.empty()) return;
+  std::nth_element(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(starts.size() / 2), starts.end());
+  const double start = starts[starts.size() / 2];
+  // The edges in order: a tone begins at its first sound sample, ends after
+  // its last (a pause shorter than a millisecond is none).
+  std::vector<int64_t> edges;
+  bool on = false;
+  int64_t last = 0;
+  const int64_t to = std::min<int64_t>(nextFirst, static_cast<int64_t>(samples.size()));
+  for (int64_t i = run.first; i < to && edges.size() < run.asked.size(); ++i) {
+    if (samples[static_cast<size_t>(i)] != 0) {
+      if (!on) edges.push_back(i);
+      on = true;
+      last = i;
+    } else if (on && i - last > t.rate / 1000) {
+      edges.push_back(last + 1);
+      on = false;
+    }
+  }
+  if (on && edges.size() < run.asked.size()) edges.push_back(last + 1);
+  for (size_t k = 0; k < edges.size(); ++k) {
+    const double sounds = start + static_cast<double>(edges[k] - run.first) * 1e6 / t.rate;
+    const double ms = (sounds - static_cast<double>(run.asked[k])) / 1000;
+    (k == 0 ? out.restart : k % 2 == 0 ? out.on : out.off).push_back(ms);
+    if (k == 0) out.lead.push_back(static_cast<double>(edges[0] - run.first) * 1000 / t.rate);
+  }
 }
 
 void ToneFigures() {
-  AudioCapture capture;
+  PacedCard card;
   std::unique_ptr<AlsaSpeaker> speaker = AlsaSpeaker::Open();
-  if (!speaker) {
+  if (!card.reader.joinable() || !speaker || !speaker->Ready(1'000'000)) {
     std::printf("tone latency: no ALSA device could be opened\n");
     return;
   }
-  struct Change {
-    bool on;
-    int64_t asked, out;  // when asked for; when its first sample had reached the file
-  };
-  // An idle speaker starts the device with the first tone, the latency's
-  // silence before it: the file's first sample stands that long before the
-  // moment the tone was asked for.
-  speaker->Ready(1'000'000);
-  std::vector<Change> changes;
-  int64_t origin = 0;
-  const int64_t latency = ToneTiming{}.Latency();
-  auto sampleOf = [&](int64_t micros) { return (micros - origin + latency) * AlsaSpeaker::kRate / 1'000'000; };
-  for (int i = 0; i < 20; ++i) {
-    const bool on = i % 2 == 0;
-    const int64_t asked = SteadyMicros();
-    if (i == 0) origin = asked;
-    if (on)
-      speaker->ToneOn(440);
-    else
-      speaker->ToneOff();
-    changes.push_back({on, asked, WaitForSamples(capture, sampleOf(asked))});
-    std::this_thread::sleep_for(std::chrono::milliseconds(on ? 120 : 80));
-  }
-  // Tones after the device has gone idle: how soon their first samples leave.
-  std::vector<double> restarts;
-  for (int i = 0; i < 5; ++i) {
-    speaker->ToneOff();
+  const ToneTiming t;
+  // Each run longer than what the plugin keeps back, so that its reads place it.
+  std::vector<Run> runs(5);
+  for (Run& run : runs) {
     std::this_thread::sleep_for(std::chrono::microseconds(AlsaSpeaker::kIdleMicros + 150'000));
-    const auto before = static_cast<int64_t>(capture.SamplesSoFar());
-    const int64_t asked = SteadyMicros();
-    speaker->ToneOn(440);
-    restarts.push_back(static_cast<double>(WaitForSamples(capture, before) - asked) / 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  }
-  speaker.reset();
-  const std::vector<int16_t> samples = capture.Samples();
-  for (const bool on : {true, false}) {
-    double worstOut = 0, sumOut = 0, worstEdge = 0;
-    int n = 0;
-    for (const Change& c : changes) {
-      if (c.on != on) continue;
-      const double out = static_cast<double>(c.out - c.asked) / 1000;
-      worstOut = std::max(worstOut, out);
-      sumOut += out;
-      ++n;
-      // Where the change shows in the audio, against the sample of the moment it was asked for.
-      const int64_t expected = sampleOf(c.asked);
-      int64_t edge = std::max<int64_t>(0, expected - 480);
-      while (edge < static_cast<int64_t>(samples.size()) - 1 && edge < expected + 4800 &&
-             ((samples[static_cast<size_t>(edge)] != 0) != on))
-        ++edge;
-      worstEdge = std::max(worstEdge, std::abs(static_cast<double>(edge - expected)) * 1000 / AlsaSpeaker::kRate);
+    run.first = card.Total();
+    for (int i = 0; i < 16; ++i) {
+      run.asked.push_back(SteadyMicros());
+      if (i % 2 == 0)
+        speaker->ToneOn(440);
+      else
+        speaker->ToneOff();
+      std::this_thread::sleep_for(std::chrono::milliseconds(i % 2 == 0 ? 120 : 80));
     }
-    std::printf("tone %s: in the audio within %.3f ms of the moment asked for (the latency of %lld ms aside); in the file "
-                "%.1f ms after it (mean), %.1f ms (worst), the latency and the file plugin's 60 ms buffer included\n",
-                on ? "on " : "off", worstEdge, static_cast<long long>(latency / 1000), sumOut / n, worstOut);
+    run.end = run.asked.back();
   }
-  double sum = 0, worst = 0;
-  for (const double r : restarts) {
-    sum += r;
-    worst = std::max(worst, r);
+  std::this_thread::sleep_for(std::chrono::microseconds(AlsaSpeaker::kIdleMicros + 150'000));
+  speaker.reset();
+  const int64_t total = card.Total();
+  Latencies l;
+  {
+    std::lock_guard lock(card.mutex);
+    for (size_t r = 0; r < runs.size(); ++r)
+      Place(runs[r], card.samples, card.arrivals, r + 1 < runs.size() ? runs[r + 1].first : total, t, l);
   }
-  std::printf("tone on after %lld ms of silence (the device stopped): in the file %.1f ms after it (mean), "
-              "%.1f ms (worst) over %zu restarts\n",
-              static_cast<long long>(AlsaSpeaker::kIdleMicros / 1000 + 150), sum / static_cast<double>(restarts.size()),
-              worst, restarts.size());
+  const auto line = [&](const char* what, const std::vector<double>& v) {
+    std::printf("%s: sounds %.1f ms after it was asked for (mean), %.1f ms (worst), over %zu, at the card's pace "
+                "(designed latency %lld ms)\n",
+                what, Mean(v), Worst(v), v.size(), static_cast<long long>(t.Latency() / 1000));
+  };
+  line("tone on ", l.on);
+  line("tone off", l.off);
+  std::string restart = "tone on after " + std::to_string(AlsaSpeaker::kIdleMicros / 1000 + 150) +
+                        " ms of silence (the device stopped)";
+  line(restart.c_str(), l.restart);
+  std::printf("  the silence its run starts with: %.1f ms (mean), %.1f ms (least), the least latency a card started by "
+              "the call can give\n",
+              Mean(l.lead),
+              l.lead.empty() ? 0 : *std::min_element(l.lead.begin(), l.lead.end()));
 }
 
 }  // namespace
