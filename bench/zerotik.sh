@@ -88,8 +88,8 @@ goal "peak memory (VmHWM) under ISO-8859-15, zerotik" "$zhwm" "<=" "${chwm:-?}" 
 
 # Every screen update (each write but those that switch screens; an update
 # may begin with a relative move or a cell, from where the last one left the
-# cursor) after the first,
-# the start, is a second's change. The program's clock is the local time of
+# cursor) after the first drawing of the digits and before Esc is a second's
+# change. The program's clock is the local time of
 # day, stepping 1193182 / 65536 times a second from midnight; its second
 # changes at the first step whose reading, in whole hundredths, reaches the
 # new second. It runs with the wall clock, so the lag behind the wall clock's
@@ -113,8 +113,10 @@ awk -v offset="$offset" '
   }
   function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
   { sub(/^[0-9]+ +/, "") }  # the thread id that -f puts first
-  $2 ~ /^write\(/ && !/\\33\[\?1049/ {
-    if (++n == 1) next  # the start, at no clock second
+  $2 ~ /^write\(/ && !/\\33\[\?1049/ && !esc {
+    # The start (the clear, then the first drawing of the digits) is at no
+    # clock second; nor is anything after Esc.
+    if (!drawn) { if (/\\342\\226\\210/) drawn = 1; next }
     t = $1 + offset; t -= int(t / 86400) * 86400
     count++
     lag[count] = (t - int(t)) * 1000
