@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/cp437.h"
@@ -232,6 +233,20 @@ void PlaceCursor(std::string& out, TerminalPen& pen, const Frame& f) {
   MoveTo(out, pen, f, x, y);
 }
 
+// The look of the cell last asked for, kept: neighbouring cells are mostly alike.
+struct LookCache {
+  const Charset& charset;
+  Cell cell{};
+  Look look = LookOf(cell, charset);
+  const Look& operator()(const Cell& c) {
+    if (!(c == cell)) {
+      cell = c;
+      look = LookOf(c, charset);
+    }
+    return look;
+  }
+};
+
 // Draws the cells of next that look other than in shown, looking only within
 // spans, each as scale x scale cells, row by row.
 void DrawChanges(std::string& out, TerminalPen& pen, const TextScreen& shown, const Frame& f,
@@ -239,20 +254,28 @@ void DrawChanges(std::string& out, TerminalPen& pen, const TextScreen& shown, co
   const ScreenArea& v = f.visible;
   const int scale = f.view.scale;
   std::array<uint8_t, TextScreen::kWidth> changed{};
+  std::array<Look, TextScreen::kWidth> looks{};
+  LookCache lookNow{f.charset}, lookBefore{f.charset};
   for (int y = v.top; y <= v.bottom; ++y) {
     const RowSpan span = spans[static_cast<size_t>(y - 1)];
+    const int first = std::max<int>(span.first, v.left), last = std::min<int>(span.last, v.right);
+    if (first > last) continue;
+    const Cell* now = &CellAt(f.screen, first, y);
+    const Cell* before = &CellAt(shown, first, y);
+    const size_t count = static_cast<size_t>(last - first + 1);
+    if (std::memcmp(now, before, sizeof(Cell) * count) == 0) continue;
     size_t n = 0;
-    for (int x = std::max<int>(span.first, v.left); x <= std::min<int>(span.last, v.right); ++x) {
-      const Cell& now = CellAt(f.screen, x, y);
-      const Cell& before = CellAt(shown, x, y);
-      if (!(now == before) && !(LookOf(now, f.charset) == LookOf(before, f.charset))) changed[n++] = static_cast<uint8_t>(x);
+    for (size_t i = 0; i < count; ++i) {
+      if (now[i] == before[i]) continue;
+      const Look& look = lookNow(now[i]);
+      if (look == lookBefore(before[i])) continue;
+      changed[n] = static_cast<uint8_t>(first + static_cast<int>(i));
+      looks[n++] = look;
     }
     for (int j = 0; n > 0 && j < scale; ++j) {
       const int ty = TerminalRow(f.view, y) + j;
-      for (size_t k = 0; k < n; ++k) {
-        const Look look = LookOf(CellAt(f.screen, changed[k], y), f.charset);
-        for (int i = 0; i < scale; ++i) Put(out, pen, f, TerminalColumn(f.view, changed[k]) + i, ty, look);
-      }
+      for (size_t k = 0; k < n; ++k)
+        for (int i = 0; i < scale; ++i) Put(out, pen, f, TerminalColumn(f.view, changed[k]) + i, ty, looks[k]);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "platform/screen_view.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -19,12 +21,18 @@ bool LooksEmpty(const Cell& c) {
 }
 
 ScreenArea ContentArea(const TextScreen& s) {
+  static constexpr std::array<Cell, TextScreen::kWidth> kBlankRow{};
   ScreenArea a{s.cursorX, s.cursorY, s.cursorX, s.cursorY};
-  for (int y = 1; y <= TextScreen::kHeight; ++y)
-    for (int x = 1; x <= TextScreen::kWidth; ++x) {
-      if (LooksEmpty(CellAt(s, x, y))) continue;
-      a = ScreenArea{std::min(a.left, x), std::min(a.top, y), std::max(a.right, x), std::max(a.bottom, y)};
-    }
+  for (int y = 1; y <= TextScreen::kHeight; ++y) {
+    const Cell* row = &CellAt(s, 1, y);
+    // Most rows left alone are blank in the usual colours: one compare.
+    if (std::memcmp(row, kBlankRow.data(), sizeof kBlankRow) == 0) continue;
+    int left = 0, right = TextScreen::kWidth - 1;
+    while (left <= right && LooksEmpty(row[left])) ++left;
+    if (left > right) continue;
+    while (LooksEmpty(row[right])) --right;
+    a = ScreenArea{std::min(a.left, left + 1), std::min(a.top, y), std::max(a.right, right + 1), std::max(a.bottom, y)};
+  }
   return a;
 }
 

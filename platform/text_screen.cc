@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // Cells compare as memory: no padding, no two representations of one cell.
 static_assert(std::has_unique_object_representations_v<Cell>);
@@ -25,6 +26,16 @@ Cell& CellAt(TextScreen& s, int x, int y) {
   span.last = static_cast<int16_t>(std::max<int>(span.last, x));
   return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
 }
+
+namespace {
+
+// Marks columns first to last of row y touched; the first of their cells.
+Cell* TouchRun(TextScreen& s, int first, int last, int y) {
+  CellAt(s, last, y);
+  return &CellAt(s, first, y);
+}
+
+}  // namespace
 
 void ClearTouched(TextScreen& s) { s.touched.fill(RowSpan{TextScreen::kWidth + 1, 0}); }
 
@@ -81,7 +92,7 @@ void SetTextBackground(TextScreen& s, int background) {
 
 void ClearWindow(TextScreen& s) {
   for (int y = s.windowTop; y <= s.windowBottom; ++y)
-    for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, y) = Cell{' ', s.attr};
+    std::fill_n(TouchRun(s, s.windowLeft, s.windowRight, y), s.windowRight - s.windowLeft + 1, Cell{' ', s.attr});
   s.cursorX = s.windowLeft;
   s.cursorY = s.windowTop;
 }
@@ -100,9 +111,10 @@ int WhereY(const TextScreen& s) { return s.cursorY - s.windowTop + 1; }
 namespace {
 
 void ScrollWindowUp(TextScreen& s) {
+  const int width = s.windowRight - s.windowLeft + 1;
   for (int y = s.windowTop; y < s.windowBottom; ++y)
-    for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, y) = CellAt(s, x, y + 1);
-  for (int x = s.windowLeft; x <= s.windowRight; ++x) CellAt(s, x, s.windowBottom) = Cell{' ', s.attr};
+    std::copy_n(&CellAt(std::as_const(s), s.windowLeft, y + 1), width, TouchRun(s, s.windowLeft, s.windowRight, y));
+  std::fill_n(TouchRun(s, s.windowLeft, s.windowRight, s.windowBottom), width, Cell{' ', s.attr});
 }
 
 void LineFeed(TextScreen& s) {
