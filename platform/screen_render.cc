@@ -233,13 +233,16 @@ void PlaceCursor(std::string& out, TerminalPen& pen, const Frame& f) {
   MoveTo(out, pen, f, x, y);
 }
 
+// Cells compared as one word of memory, not field by field.
+bool SameCell(const Cell& a, const Cell& b) { return std::memcmp(&a, &b, sizeof(Cell)) == 0; }
+
 // The look of the cell last asked for, kept: neighbouring cells are mostly alike.
 struct LookCache {
   const Charset& charset;
   Cell cell{};
   Look look = LookOf(cell, charset);
   const Look& operator()(const Cell& c) {
-    if (!(c == cell)) {
+    if (!SameCell(c, cell)) {
       cell = c;
       look = LookOf(c, charset);
     }
@@ -266,7 +269,7 @@ void DrawChanges(std::string& out, TerminalPen& pen, const TextScreen& shown, co
     if (std::memcmp(now, before, sizeof(Cell) * count) == 0) continue;
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (now[i] == before[i]) continue;
+      if (SameCell(now[i], before[i])) continue;
       const Look& look = lookNow(now[i]);
       if (look == lookBefore(before[i])) continue;
       changed[n] = static_cast<uint8_t>(first + static_cast<int>(i));

@@ -1,7 +1,6 @@
 #include "platform/screen_view.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -21,12 +20,11 @@ bool LooksEmpty(const Cell& c) {
 }
 
 ScreenArea ContentArea(const TextScreen& s) {
-  static constexpr std::array<Cell, TextScreen::kWidth> kBlankRow{};
   ScreenArea a{s.cursorX, s.cursorY, s.cursorX, s.cursorY};
   for (int y = 1; y <= TextScreen::kHeight; ++y) {
     const Cell* row = &CellAt(s, 1, y);
-    // Most rows left alone are blank in the usual colours: one compare.
-    if (std::memcmp(row, kBlankRow.data(), sizeof kBlankRow) == 0) continue;
+    // Most rows left alone are one empty cell over and over: one compare.
+    if (LooksEmpty(row[0]) && std::memcmp(row, row + 1, sizeof(Cell) * (TextScreen::kWidth - 1)) == 0) continue;
     int left = 0, right = TextScreen::kWidth - 1;
     while (left <= right && LooksEmpty(row[left])) ++left;
     if (left > right) continue;

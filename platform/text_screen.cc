@@ -8,6 +8,8 @@
 // Cells compare as memory: no padding, no two representations of one cell.
 static_assert(std::has_unique_object_representations_v<Cell>);
 
+const std::array<Cell, TextScreen::kWidth * TextScreen::kHeight> TextScreen::kBlankCells{};
+
 bool SameLook(const TextScreen& next, const TextScreen& shown) {
   if (next.cursorX != shown.cursorX || next.cursorY != shown.cursorY) return false;
   for (int y = 1; y <= TextScreen::kHeight; ++y) {
@@ -60,7 +62,7 @@ const Cell& CellAt(const TextScreen& s, int x, int y) {
 
 void ResetTextMode(TextScreen& s) {
   s.attr = 0x07;
-  s.cells.fill(Cell{' ', 0x07});
+  std::memcpy(s.cells.data(), TextScreen::kBlankCells.data(), sizeof s.cells);  // not a loop cell by cell
   s.touched.fill(RowSpan{});
   s.windowLeft = 1;
   s.windowTop = 1;
@@ -91,8 +93,10 @@ void SetTextBackground(TextScreen& s, int background) {
 }
 
 void ClearWindow(TextScreen& s) {
-  for (int y = s.windowTop; y <= s.windowBottom; ++y)
-    std::fill_n(TouchRun(s, s.windowLeft, s.windowRight, y), s.windowRight - s.windowLeft + 1, Cell{' ', s.attr});
+  // One row filled, the others copied from it.
+  const int width = s.windowRight - s.windowLeft + 1;
+  const Cell* top = std::fill_n(TouchRun(s, s.windowLeft, s.windowRight, s.windowTop), width, Cell{' ', s.attr}) - width;
+  for (int y = s.windowTop + 1; y <= s.windowBottom; ++y) std::copy_n(top, width, TouchRun(s, s.windowLeft, s.windowRight, y));
   s.cursorX = s.windowLeft;
   s.cursorY = s.windowTop;
 }

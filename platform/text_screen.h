@@ -25,8 +25,8 @@ struct TextScreen {
   static constexpr int kWidth = 80;
   static constexpr int kHeight = 25;
 
-  // Copied whole: cheaper than a blank built cell by cell.
-  static constexpr std::array<Cell, kWidth * kHeight> kBlankCells{};
+  // Copied whole (one block of memory): cheaper than a blank built cell by cell.
+  static const std::array<Cell, kWidth * kHeight> kBlankCells;
   std::array<Cell, kWidth * kHeight> cells = kBlankCells;  // row by row from the top left
   // The cells written, row by row, since the screen was last handed to the
   // terminal: only these can differ from what it shows, so only these are
