@@ -198,6 +198,7 @@ void Travel(std::string& out, TerminalPen& pen, const Frame& f, int x, int y, co
 }
 
 void MoveTo(std::string& out, TerminalPen& pen, const Frame& f, int x, int y) {
+  if (pen.x == x && pen.y == y) return;  // mostly so: the next cell of a run
   Travel(out, pen, f, x, y, PlanMove(pen, f, x, y));
 }
 

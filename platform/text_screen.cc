@@ -22,13 +22,6 @@ bool SameLook(const TextScreen& next, const TextScreen& shown) {
   return true;
 }
 
-Cell& CellAt(TextScreen& s, int x, int y) {
-  RowSpan& span = s.touched[static_cast<size_t>(y - 1)];
-  span.first = static_cast<int16_t>(std::min<int>(span.first, x));
-  span.last = static_cast<int16_t>(std::max<int>(span.last, x));
-  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
-}
-
 namespace {
 
 // Marks columns first to last of row y touched; the first of their cells.
@@ -54,10 +47,6 @@ std::string RowText(const TextScreen& s, int y) {
   for (int x = 1; x <= TextScreen::kWidth; ++x) text += static_cast<char>(CellAt(s, x, y).ch);
   const size_t end = text.find_last_not_of(std::string_view(" \0\xFF", 3));
   return text.substr(0, end == std::string::npos ? 0 : end + 1);
-}
-
-const Cell& CellAt(const TextScreen& s, int x, int y) {
-  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
 }
 
 void ResetTextMode(TextScreen& s) {

@@ -56,8 +56,16 @@ struct TextScreen {
 bool SameLook(const TextScreen& next, const TextScreen& shown);
 
 // The cell at screen column x, row y (1-based); the writable one is marked touched.
-Cell& CellAt(TextScreen& s, int x, int y);
-const Cell& CellAt(const TextScreen& s, int x, int y);
+// Inline: drawing and rendering ask for cells by the thousand.
+inline Cell& CellAt(TextScreen& s, int x, int y) {
+  RowSpan& span = s.touched[static_cast<size_t>(y - 1)];
+  if (x < span.first) span.first = static_cast<int16_t>(x);
+  if (x > span.last) span.last = static_cast<int16_t>(x);
+  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
+}
+inline const Cell& CellAt(const TextScreen& s, int x, int y) {
+  return s.cells[static_cast<size_t>((y - 1) * TextScreen::kWidth + (x - 1))];
+}
 
 // Nothing touched: the screen is what the terminal was handed.
 void ClearTouched(TextScreen& s);
